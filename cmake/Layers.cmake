@@ -1,0 +1,25 @@
+# The library is a stack of layers. Each is a static library, so that tests can reach inside it.
+
+# add_layer(<name> FOLDER <its sources> INCLUDES <root of its include paths> USES <targets>...)
+function(add_layer name)
+    cmake_parse_arguments(PARSE_ARGV 1 layer "" "FOLDER;INCLUDES" "USES")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${layer_FOLDER}/*.cpp)
+    if(NOT sources)
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${layer_USES})
+        return()
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${layer_INCLUDES})
+    target_link_libraries(${name} PUBLIC ${layer_USES} PRIVATE strict_warnings)
+    # Nothing is thrown, so nothing can unwind into a C or Java caller.
+    target_compile_options(${name} PRIVATE -fno-exceptions)
+    set_property(GLOBAL APPEND PROPERTY HALVENMOOR_LAYERS ${name})
+endfunction()
+
+function(link_all_layers target)
+    get_property(layers GLOBAL PROPERTY HALVENMOOR_LAYERS)
+    foreach(layer IN LISTS layers)
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:${layer}>)
+    endforeach()
+endfunction()

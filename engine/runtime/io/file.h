@@ -1,0 +1,34 @@
+// An open C file that closes itself.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+namespace zyn {
+
+class File {
+public:
+    File() = default;
+
+    // On failure the result is false and errno says why. A null path fails.
+    static File open(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
+    static File openForReading(const char* path) { return open(path, "rb"); }
+    static File openForWriting(const char* path) { return open(path, "wb"); }
+
+    explicit operator bool() const { return file_ != nullptr; }
+    std::FILE* get() const { return file_.get(); }
+
+    // A writer must call this and check it: buffered bytes may meet a full disk only now.
+    [[nodiscard]] bool close() { return file_ && std::fclose(file_.release()) == 0; }
+
+private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    explicit File(std::FILE* file) : file_(file) {}
+
+    std::unique_ptr<std::FILE, Closer> file_;
+};
+
+}  // namespace zyn

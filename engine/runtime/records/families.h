@@ -1,0 +1,18 @@
+// The families of stored types. Each is described by the file of its name in this folder.
+#pragma once
+
+namespace zyn {
+
+class Catalogue;
+
+void describeBasicRecords(Catalogue& catalogue);
+void describeKeyedRecords(Catalogue& catalogue);
+void describePassThroughRecords(Catalogue& catalogue);
+
+inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
+    describeBasicRecords,
+    describeKeyedRecords,
+    describePassThroughRecords,
+};
+
+}  // namespace zyn

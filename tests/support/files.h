@@ -1,0 +1,56 @@
+// Files and file images for tests.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/objects/object_list.h"
+
+namespace zyn::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder that disappears with all its contents.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+Bytes readFile(const std::string& path);
+std::string readTextFile(const std::string& path);
+void writeFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// The bytes that an object file with these objects would hold.
+Bytes imageOf(const ObjectList& objects);
+
+// The stored fields of one record; two records are equal when these are.
+Bytes storedBytes(const objType& type, const void* record);
+
+template <class Record>
+Bytes storedBytes(const Record& record) {
+    return storedBytes(typeOf<Record>(), &record);
+}
+
+// Serves an image through a read callback: pass MemorySource::read, and the source as its context.
+struct MemorySource {
+    std::span<const uint8_t> rest;
+    size_t maxBytesPerCall = SIZE_MAX;
+
+    static size_t read(void* buffer, size_t itemSize, size_t itemCount, void* source, int* status);
+};
+
+ObjectList readImage(zynSession_t* session, std::span<const uint8_t> image);
+
+}  // namespace zyn::test
