@@ -4,6 +4,7 @@
 
 #include "zyn/memory.h"
 #include "zyn/objects.h"
+#include "zyn/pronun.h"
 #include "zyn/session.h"
 
 #endif
