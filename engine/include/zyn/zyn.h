@@ -2,6 +2,7 @@
 #ifndef ZYN_ZYN_H
 #define ZYN_ZYN_H
 
+#include "zyn/audio.h"
 #include "zyn/memory.h"
 #include "zyn/objects.h"
 #include "zyn/pronun.h"

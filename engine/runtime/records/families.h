@@ -8,11 +8,13 @@ class Catalogue;
 void describeBasicRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
+void describeWaveRecords(Catalogue& catalogue);
 
 inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
     describeBasicRecords,
     describeKeyedRecords,
     describePassThroughRecords,
+    describeWaveRecords,
 };
 
 }  // namespace zyn
