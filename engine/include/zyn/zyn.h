@@ -3,9 +3,13 @@
 #define ZYN_ZYN_H
 
 #include "zyn/audio.h"
+#include "zyn/config.h"
 #include "zyn/memory.h"
 #include "zyn/objects.h"
 #include "zyn/pronun.h"
+#include "zyn/recog.h"
+#include "zyn/recog_run.h"
+#include "zyn/recording_checks.h"
 #include "zyn/session.h"
 
 #endif
