@@ -8,13 +8,11 @@ class Catalogue;
 void describeBasicRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
+void describeSearchRecords(Catalogue& catalogue);
 void describeWaveRecords(Catalogue& catalogue);
 
 inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
-    describeBasicRecords,
-    describeKeyedRecords,
-    describePassThroughRecords,
-    describeWaveRecords,
+    describeBasicRecords, describeKeyedRecords, describePassThroughRecords, describeSearchRecords, describeWaveRecords,
 };
 
 }  // namespace zyn

@@ -49,14 +49,14 @@ struct FieldDraft {
 
 template <class Record>
 struct Field : FieldDraft {
-    // A value, a nested record, or a C array of either.
-    template <class Member>
-    Field(Member Record::*member)
+    // A value, a nested record, or a C array of either. Here and in the next, members may be inherited.
+    template <class Member, class Owner>
+    Field(Member Owner::*member)
         : FieldDraft(inlineDraft<std::remove_all_extents_t<Member>>(offsetOf(member), sizeof(Member))) {}
 
     // An array of values or records, and the member that counts them. 8- and 16-bit counts are read as unsigned.
-    template <class T, std::integral Count>
-    Field(T* Record::*array, Count Record::*count)
+    template <class T, std::integral Count, class Owner, class CountOwner>
+    Field(T* Owner::*array, Count CountOwner::*count)
         : FieldDraft{arrayKindOf(inlineKindOf<std::remove_const_t<T>>()),
                      offsetOf(array),
                      0,
@@ -96,8 +96,8 @@ private:
         return {inlineKindOf<T>(), start, static_cast<uint32_t>(bytes / sizeof(T)), sizeof(T), kTypeName<T>};
     }
 
-    template <class Member>
-    static uint32_t offsetOf(Member Record::*member) {
+    template <class Member, class Owner>
+    static uint32_t offsetOf(Member Owner::*member) {
         const Record sample{};
         return static_cast<uint32_t>(reinterpret_cast<const char*>(&(sample.*member)) -
                                      reinterpret_cast<const char*>(&sample));
@@ -110,6 +110,12 @@ public:
     // A name is given only where several stored types share one struct.
     template <class Record>
     void add(std::initializer_list<Field<Record>> fields, const char* name = kTypeName<Record>) {
+        addAssembled<Record>(fields, name);
+    }
+
+    // For a list of fields that was put together piece by piece.
+    template <class Record>
+    void addAssembled(std::span<const Field<Record>> fields, const char* name = kTypeName<Record>) {
         static_assert(std::is_trivially_copyable_v<Record>,
                       "the walks make records by zero-filling and free them by schema");
         addDrafts(name, sizeof(Record), {fields.begin(), fields.end()});
