@@ -5,6 +5,7 @@ namespace zyn {
 
 class Catalogue;
 
+void describeAdaptationRecords(Catalogue& catalogue);
 void describeBasicRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
@@ -13,6 +14,8 @@ void describeWaveRecords(Catalogue& catalogue);
 
 inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
     describeBasicRecords, describeKeyedRecords, describePassThroughRecords, describeSearchRecords, describeWaveRecords,
+    describeAdaptationRecords,  describeBasicRecords, describeKeyedRecords,
+    describePassThroughRecords, describeWaveRecords,
 };
 
 }  // namespace zyn

@@ -5,11 +5,6 @@
 namespace zyn {
 namespace {
 
-struct ListedType {
-    const char* name;
-    const char* fields;
-};
-
 constexpr const char* kTypesWithoutFields[] = {
     "dnn/data",          "dnn/dnn",       "fbank/context",  "fbank/estimate",  "fbank/fvariable", "fbank/ivariable",
     "fcontext/buffer1",  "nn/cnn",        "nn/inn",         "nn/lnn",          "nn/nn",           "nn/nnm",
@@ -144,8 +139,8 @@ constexpr ListedType kSearchAndNetTypes[] = {
 
 void describePassThroughRecords(Catalogue& catalogue) {
     for (const char* name : kTypesWithoutFields) catalogue.addListed(name);
-    for (const auto& [name, fields] : kFrontEndTypes) catalogue.addListed(name, fields);
-    for (const auto& [name, fields] : kSearchAndNetTypes) catalogue.addListed(name, fields);
+    catalogue.addListed(kFrontEndTypes);
+    catalogue.addListed(kSearchAndNetTypes);
 }
 
 }  // namespace zyn

@@ -17,6 +17,12 @@ constexpr ValueName kValueNames[] = {{"u8", OBJ_U8},   {"i16", OBJ_I16}, {"i32",
 
 uint32_t alignUp(uint32_t offset, uint32_t alignment) { return (offset + alignment - 1) / alignment * alignment; }
 
+uint32_t numberAfter(std::string_view anyOf, std::string_view text) {
+    uint32_t number = 0;
+    std::from_chars(text.data() + text.find_first_of(anyOf) + 1, text.data() + text.size(), number);
+    return number;
+}
+
 }  // namespace
 
 void Catalogue::addDrafts(const char* name, size_t structSize, const HeapVector<FieldDraft>& drafts) {
@@ -43,6 +49,10 @@ void Catalogue::addListed(const char* name, std::string_view fieldList) {
     entries_.push_back({.name = name, .fieldList = fieldList});
 }
 
+void Catalogue::addListed(std::span<const ListedType> types) {
+    for (const ListedType& type : types) addListed(type.name, type.fields);
+}
+
 std::span<const objType> Catalogue::finish() {
     std::ranges::sort(entries_, {}, [](const Entry& entry) { return std::string_view(entry.name); });
     for (Entry& entry : entries_) {
@@ -66,18 +76,25 @@ void Catalogue::layOut(Entry& entry) {
         rest.remove_prefix(std::min(text.size() + 1, rest.size()));
 
         objField field = parseField(entry, text);
-        const bool isArray = text.ends_with(']');
-        const uint32_t width = isArray         ? sizeof(void*)
+        const bool isPointer = text.ends_with(']') || field.kind == OBJ_ND_ARRAY;
+        const uint32_t width = isPointer       ? sizeof(void*)
                                : field.subtype ? structSizeOf(field.subtype)
                                                : valueWidthOf(field.kind);
         field.offset = alignUp(end, field.kind == OBJ_SUBOBJECTS ? kHeapAlignment : width);
-        end = field.offset + width * (isArray ? 1 : field.count);
+        end = field.offset + width * (isPointer ? 1 : field.count);
         entry.fields.push_back(field);
     }
     entry.structSize = alignUp(end, kHeapAlignment);
 }
 
 objField Catalogue::parseField(Entry& entry, std::string_view text) {
+    if (text.starts_with("rows(")) {
+        const uint32_t data = numberAfter(",", text);
+        return {.kind = OBJ_ND_ARRAY,
+                .count = numberAfter("(", text),
+                .aux1 = data,
+                .aux2 = valueWidthOf(entry.fields[data].kind)};
+    }
     const std::string_view element = text.substr(0, text.find_first_of("*["));
     objField field{.kind = OBJ_SUBOBJECTS, .count = 1};
     if (const auto* value = std::ranges::find(kValueNames, element, &ValueName::name); value != std::end(kValueNames)) {
@@ -85,7 +102,7 @@ objField Catalogue::parseField(Entry& entry, std::string_view text) {
     } else {
         field.subtype = entry.subtypeNames.emplace_back(newText(element)).get();
     }
-    if (element != text) std::from_chars(text.data() + element.size() + 1, text.data() + text.size(), field.count);
+    if (element != text) field.count = numberAfter("*[", text);
     if (text.ends_with(']')) field.kind = arrayKindOf(field.kind);
     return field;
 }

@@ -10,7 +10,8 @@
 //     catalogue.addListed("usearch/graph4", "i32 i32 usearch/node4[0] i32 u8[3]");
 //
 // An entry of such a list is u8, i16, i32, i64, f32, f64 or a type's name. "*n" after it makes one field of n inline
-// elements, and "[k]" an array whose length is in field k, counted from 0.
+// elements, and "[k]" an array whose length is in field k, counted from 0. "rows(s,d)" is a table of row pointers
+// with its shape in field s, over the earlier field d.
 #pragma once
 
 #include <initializer_list>
@@ -104,6 +105,11 @@ private:
     }
 };
 
+struct ListedType {
+    const char* name;
+    const char* fields;
+};
+
 // Collects the schemas and, once all are there, turns them into the table of types.
 class Catalogue {
 public:
@@ -122,6 +128,7 @@ public:
     }
 
     void addListed(const char* name, std::string_view fieldList = "");
+    void addListed(std::span<const ListedType> types);
 
     // The types sorted by name. They live as long as the catalogue does.
     std::span<const objType> finish();
