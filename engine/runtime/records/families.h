@@ -7,14 +7,15 @@ class Catalogue;
 
 void describeAdaptationRecords(Catalogue& catalogue);
 void describeBasicRecords(Catalogue& catalogue);
+void describeFrontEndRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
 void describeSearchRecords(Catalogue& catalogue);
 void describeWaveRecords(Catalogue& catalogue);
 
 inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
-    describeBasicRecords, describeKeyedRecords, describePassThroughRecords, describeSearchRecords, describeWaveRecords,
-    describeAdaptationRecords,  describeBasicRecords, describeKeyedRecords,
+    describeBasicRecords,       describeKeyedRecords,      describePassThroughRecords, describeSearchRecords,
+    describeWaveRecords,        describeAdaptationRecords, describeBasicRecords,       describeKeyedRecords,
     describePassThroughRecords, describeWaveRecords,
 };
 

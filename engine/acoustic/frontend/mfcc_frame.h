@@ -1,0 +1,21 @@
+// One frame of samples to one row of cepstra: spectrum, mel bands, compression, DCT and lifter.
+#pragma once
+
+#include "acoustic/frontend/spectrum.h"
+#include "runtime/records/front_end.h"
+
+namespace zyn {
+
+// The buffers that a frame is computed in. Nothing in them carries over to the next frame.
+struct MfccWorkspace {
+    explicit MfccWorkspace(const MfccConfig& config);
+
+    Spectrum spectrum;
+    HeapVector<int16_t> bands;  // compressed band powers, from firstBand on
+};
+
+// `frame` is the sample before the window followed by those in it. Cepstrum 0 serves as the frame's energy.
+void mfccComputeFrame(const MfccConfig& config, MfccWorkspace& workspace, std::span<const int16_t> frame,
+                      std::span<int16_t> cepstra);
+
+}  // namespace zyn

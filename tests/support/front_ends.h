@@ -1,0 +1,31 @@
+// Ready-made front-end configurations: 15 ms frames of 16 kHz audio.
+#pragma once
+
+#include "acoustic/frontend/fbank_config.h"
+#include "acoustic/frontend/mfcc_config.h"
+
+namespace zyn::test {
+
+inline constexpr uint16_t kMfccFlags = MFCC_NORMALISE_FIRST | MFCC_MEAN_COUNTED | MFCC_MEAN_CENTRE;
+inline constexpr mfccBuildParams kMfccParams = {15, 24, 16000, 24, 13, 9, kMfccFlags};
+inline constexpr uint32_t kMfccFeatureDim = 39;
+
+inline constexpr int32_t kFbankContext = 5;  // on either side
+inline constexpr uint32_t kFbankFeatureDim = 440;
+
+inline constexpr size_t kFrameShift = 240;
+inline constexpr size_t kWindowLength = 384;
+
+// The fewest samples that make so many frames.
+constexpr size_t samplesForFrames(size_t frames) { return frames ? kWindowLength + (frames - 1) * kFrameShift : 0; }
+
+inline Owned<MfccConfig> makeMfccConfig(uint16_t flags = kMfccFlags, uint32_t deltaWindow = 9) {
+    mfccBuildParams params = kMfccParams;
+    params.flags = flags;
+    params.deltaWindow = deltaWindow;
+    return imfccddConfigCreate(params);
+}
+
+inline Owned<FbankConfig> makeFbankConfig() { return fbankConfigCreate(fbankDefaults()); }
+
+}  // namespace zyn::test
