@@ -8,6 +8,7 @@ class Catalogue;
 void describeAdaptationRecords(Catalogue& catalogue);
 void describeBasicRecords(Catalogue& catalogue);
 void describeFrontEndRecords(Catalogue& catalogue);
+void describeDecoderRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
 void describeSearchRecords(Catalogue& catalogue);

@@ -1,0 +1,94 @@
+// The traceback store: where both decoders keep the history of their paths.
+//
+// An entry says that a path finished a word, a phone or a state, and links to the entry before it. Paths that share a
+// past share its entries. Entries are never freed one by one: the decoder marks all of them free, then marks the chains
+// that its tokens still reach as live, and the rest is written over.
+#pragma once
+
+#include "runtime/base/heap.h"
+
+namespace zyn {
+
+using BackLink = uint32_t;
+inline constexpr BackLink kNoLink = 0x0FFFFFFF;
+
+enum class Level : uint8_t { kWord, kPhone, kState };
+
+inline constexpr uint16_t kNoLabel = 0xFFFF;
+inline constexpr uint16_t kRootLabel = kNoLabel;  // of the word entry with which a spotter's path starts
+
+struct BackEntry {
+    Level level;
+    uint16_t label;
+    uint16_t frame;  // at which the labelled segment ended
+    int16_t score;   // of the path at that frame
+    BackLink previous;
+};
+
+// Short links halve the link column, but reach only 32766 entries and leave no room for a level other than words. A
+// store that meets either limit widens itself.
+enum class LinkForm { kShort, kLong };
+
+// The N-best decoder tells paths apart by a hash of their words, which its store keeps with each entry.
+enum class Histories { kNone, kKept };
+
+constexpr uint16_t extendHistory(uint16_t history, uint16_t word) {
+    constexpr uint32_t kHistoryPrime = 7919;
+    return static_cast<uint16_t>(history * kHistoryPrime + word + 1);
+}
+
+class BackTable {
+public:
+    static constexpr uint32_t kGrowth = 100;
+    static constexpr uint32_t kMaxShortCapacity = 32766;
+
+    BackTable(uint32_t capacity, LinkForm form, Histories histories);
+
+    uint32_t capacity() const { return static_cast<uint32_t>(labels_.size()); }
+    uint32_t freeCount() const { return freeCount_; }
+    LinkForm linkForm() const { return form_; }
+
+    BackEntry operator[](BackLink index) const;
+    uint16_t historyAt(BackLink link) const { return link == kNoLink ? 0 : histories_[link]; }
+
+    // Writes the entry into a free place. A full store grows.
+    BackLink add(const BackEntry& entry);
+
+    // Frees every entry.
+    void reset();
+    // The same, and gives up the columns for new ones.
+    void recreate(uint32_t capacity, LinkForm form);
+
+    void markAllFree();
+    void markLive(BackLink chain);
+
+    // Marking costs as much as there is history, so a store that may grow is not marked every frame. It is due when a
+    // quarter is left, and afterwards the store makes sure of room for a good while.
+    bool isRunningLow() const { return freeCount_ < capacity() / 4; }
+    void makeHeadroom();
+
+    // These three concern the live entries, so they follow a marking.
+    uint16_t earliestFrame() const;  // 0xFFFF when there is none
+    void rebaseFrameTimes(uint16_t frames);
+    void forgetBefore(uint16_t frame);  // older entries become roots
+
+private:
+    bool isFree(BackLink index) const;
+    void writeLink(BackLink index, Level level, BackLink previous);
+    void resize(uint32_t capacity);
+    void widen();
+
+    LinkForm form_;
+    bool keepsHistories_;
+    uint32_t freeCount_ = 0;
+    uint32_t cursor_ = 0;  // the search for a free entry resumes here
+
+    HeapVector<uint16_t> labels_;
+    HeapVector<uint16_t> frames_;
+    HeapVector<int16_t> scores_;
+    HeapVector<uint16_t> histories_;
+    HeapVector<uint16_t> shortLinks_;  // free bit, previous entry
+    HeapVector<uint32_t> longLinks_;   // free bit, level, previous entry
+};
+
+}  // namespace zyn
