@@ -1,0 +1,36 @@
+#include "search/graph/arc_list.h"
+
+namespace zyn {
+namespace {
+
+// Adding 1 wraps the start round to 0.
+constexpr auto kArcOrder = [](NodeIndex a, NodeIndex b) { return a + 1 < b + 1; };
+
+}  // namespace
+
+void arcListAppend(ArcList& list, NodeIndex value) {
+    if (!arcListContains(list, value)) list.push_back(value);
+}
+
+void arcListRemove(ArcList& list, NodeIndex value) {
+    const auto entry = std::find(list.begin(), list.end(), value);
+    if (entry != list.end()) list.erase(entry);
+}
+
+void arcListReplace(ArcList& list, NodeIndex value, NodeIndex replacement) {
+    if (value == replacement) return;
+    if (arcListContains(list, replacement)) return arcListRemove(list, value);
+    std::replace(list.begin(), list.end(), value, replacement);
+}
+
+void arcListSort(ArcList& list) {
+    std::sort(list.begin(), list.end(), kArcOrder);
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+void arcListInsertSorted(ArcList& list, NodeIndex value) {
+    const auto place = std::lower_bound(list.begin(), list.end(), value, kArcOrder);
+    if (place == list.end() || *place != value) list.insert(place, value);
+}
+
+}  // namespace zyn

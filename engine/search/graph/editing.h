@@ -1,0 +1,55 @@
+// Renumbering, deleting and trimming nodes. All of it keeps the order of the nodes that it is not asked to move.
+#pragma once
+
+#include "search/graph/graph.h"
+
+namespace zyn {
+
+// Node order[k] becomes node k. The order names each of the first order.size() nodes once; the others stay.
+void permuteGraphNodes(Graph& graph, std::span<const NodeIndex> order);
+
+// Moves the nodes that have one of these kind flags behind all others.
+void gatherNodesOfKind(Graph& graph, uint16_t kindMask);
+
+// Moves the word nodes behind all others, as label nodes.
+void moveNameNodesLast(Graph& graph);
+
+// Orders a graph as path nodes, word labels, phone labels, and empties the label nodes' lists. Returns labelNodeMask.
+uint16_t separateLabelNodes(Graph& graph);
+
+// Deleting takes two steps, so that indices hold during a long edit and the graph is renumbered once.
+// freeNodeSlot detaches a node and leaves a free slot; compactGraph removes the slots and any label arcs to them.
+void freeNodeSlot(Graph& graph, NodeIndex index);
+void compactGraph(Graph& graph);
+
+// Both steps at once.
+void deleteGraphNodes(Graph& graph, std::span<const NodeIndex> indices);
+
+// For editors that free many nodes and make many others: it hands the freed slots out again, the latest first.
+class nodePool {
+public:
+    explicit nodePool(Graph& graph) : graph_(graph) {}
+
+    NodeIndex takeFreeNode(NodeFields fields);
+    void release(NodeIndex index);
+    void compact();
+
+private:
+    Graph& graph_;
+    HeapVector<NodeIndex> indices_;
+};
+
+// Deletes the nodes that no path from the start reaches.
+void deleteUnreachableNodes(Graph& graph);
+
+// Deletes the nodes that lie on no path from the start to the end, with the labels and texts that only they used.
+void trimGraph(Graph& graph);
+
+// Cuts the graph off at its first phone node, which rids a state graph of its phone labels, and drops the graph's name
+// and all unused texts.
+void compactGraphStrings(Graph& graph);
+
+// Cuts the graph off at the first node that has any flag, which leaves a finished state graph only its states.
+void cutAtFirstFlaggedNode(Graph& graph);
+
+}  // namespace zyn

@@ -1,0 +1,41 @@
+// Builds word graphs out of smaller ones.
+#pragma once
+
+#include <optional>
+
+#include "search/graph/graph.h"
+
+namespace zyn {
+
+// A few lines of grammar can describe a graph that no memory holds. Splicing refuses to go beyond this many bytes,
+// which is far more than a compiled search has room for.
+inline constexpr uint64_t kMaxWordGraphBytes = uint64_t{64} << 20;
+
+uint64_t graphBytes(const Graph& graph);
+
+// Adds an empty token that leads from the start straight to the end.
+void addBypassNode(Graph& graph);
+
+using Subgraphs = HeapMap<NodeIndex, Graph>;
+
+// Puts each subgraph in the place of its node, and sorts the arcs. An arc from the node to itself becomes arcs from the
+// subgraph's exits to its entries. False, with no change, for a bad index, an empty subgraph or too large a result.
+[[nodiscard]] bool spliceSubgraphs(Graph& graph, const Subgraphs& subgraphs);
+
+// A copy whose words are renamed to word[%tag][,instance]. A tag replaces everything from a word's first '%' on; the
+// empty tag is written "%%". For a plain copy, copy the graph.
+Graph copyGraph(const Graph& graph, std::optional<std::string_view> instance, std::optional<std::string_view> tag);
+
+// Replaces the text of every word node by rename(text), and so drops the texts that are no longer used.
+template <class Rename>
+void renameWords(Graph& graph, Rename rename) {
+    WordPool pool;
+    for (Node& node : graph.nodes) {
+        if (node.flags & (kWordNode | kEmptyToken)) {
+            node.label = pool.intern(rename(std::string_view(graph.pool.text(node.label))));
+        }
+    }
+    graph.pool = std::move(pool);
+}
+
+}  // namespace zyn

@@ -1,0 +1,12 @@
+// Runs the phonological rules over a phone graph.
+#pragma once
+
+#include "search/phonology/rule_instance.h"
+
+namespace zyn {
+
+// Applies the active rules of a bound instance, in their order, to the phones of one model. The graph comes out with
+// its word nodes last and its arcs sorted; after a failure it is of no use.
+void applyPhonRules(Graph& graph, const phonRulesInstance* instance, uint16_t modelIndex, errorStatus& status);
+
+}  // namespace zyn
