@@ -7,17 +7,28 @@ class Catalogue;
 
 void describeAdaptationRecords(Catalogue& catalogue);
 void describeBasicRecords(Catalogue& catalogue);
-void describeFrontEndRecords(Catalogue& catalogue);
 void describeDecoderRecords(Catalogue& catalogue);
+void describeFrontEndRecords(Catalogue& catalogue);
+void describeGraphRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
+void describePhonRuleRecords(Catalogue& catalogue);
 void describeSearchRecords(Catalogue& catalogue);
 void describeWaveRecords(Catalogue& catalogue);
 
+// clang-format off
 inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
-    describeBasicRecords,       describeKeyedRecords,      describePassThroughRecords, describeSearchRecords,
-    describeWaveRecords,        describeAdaptationRecords, describeBasicRecords,       describeKeyedRecords,
-    describePassThroughRecords, describeWaveRecords,
+    describeAdaptationRecords,
+    describeBasicRecords,
+    describeDecoderRecords,
+    describeFrontEndRecords,
+    describeGraphRecords,
+    describeKeyedRecords,
+    describePassThroughRecords,
+    describePhonRuleRecords,
+    describeSearchRecords,
+    describeWaveRecords,
 };
+// clang-format on
 
 }  // namespace zyn
