@@ -55,10 +55,10 @@ inline std::span<uint32_t> storedSuccessors(const SearchBody& search, uint32_t s
 }
 
 // The arcs on one side of a state, stored or not, for code that need not tell the two apart. Iterators point into it.
-class ArcList {
+class StateArcs {
 public:
-    explicit ArcList(std::span<const uint32_t> stored) : stored_(stored) {}
-    explicit ArcList(uint32_t neighbour) : neighbour_(neighbour), chained_(true) {}
+    explicit StateArcs(std::span<const uint32_t> stored) : stored_(stored) {}
+    explicit StateArcs(uint32_t neighbour) : neighbour_(neighbour), chained_(true) {}
 
     const uint32_t* begin() const { return chained_ ? &neighbour_ : stored_.data(); }
     const uint32_t* end() const { return begin() + size(); }
@@ -72,12 +72,12 @@ private:
     bool chained_ = false;
 };
 
-inline ArcList predecessorsOf(const SearchBody& search, uint32_t state) {
-    return search.predCount[state] == kChainArc ? ArcList(state + 1) : ArcList(storedPredecessors(search, state));
+inline StateArcs predecessorsOf(const SearchBody& search, uint32_t state) {
+    return search.predCount[state] == kChainArc ? StateArcs(state + 1) : StateArcs(storedPredecessors(search, state));
 }
 
-inline ArcList successorsOf(const SearchBody& search, uint32_t state) {
-    return search.succCount[state] == kChainArc ? ArcList(state - 1) : ArcList(storedSuccessors(search, state));
+inline StateArcs successorsOf(const SearchBody& search, uint32_t state) {
+    return search.succCount[state] == kChainArc ? StateArcs(state - 1) : StateArcs(storedSuccessors(search, state));
 }
 
 // What an arc leads to.
