@@ -5,6 +5,8 @@
 #include "zyn/audio.h"
 #include "zyn/config.h"
 #include "zyn/memory.h"
+#include "zyn/names.h"
+#include "zyn/nets.h"
 #include "zyn/objects.h"
 #include "zyn/pronun.h"
 #include "zyn/recog.h"

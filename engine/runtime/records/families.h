@@ -11,6 +11,9 @@ void describeDecoderRecords(Catalogue& catalogue);
 void describeFrontEndRecords(Catalogue& catalogue);
 void describeGraphRecords(Catalogue& catalogue);
 void describeKeyedRecords(Catalogue& catalogue);
+void describeDurationRecords(Catalogue& catalogue);
+void describeNamesRecords(Catalogue& catalogue);
+void describeNetRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
 void describePhonRuleRecords(Catalogue& catalogue);
 void describeSearchRecords(Catalogue& catalogue);
@@ -24,6 +27,9 @@ inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
     describeFrontEndRecords,
     describeGraphRecords,
     describeKeyedRecords,
+    describeDurationRecords,
+    describeNamesRecords,
+    describeNetRecords,
     describePassThroughRecords,
     describePhonRuleRecords,
     describeSearchRecords,

@@ -1,0 +1,58 @@
+// Reading, checking and converting names objects (runtime/records/names.h).
+//
+// An object from a file goes through isSound once; everything else here and above trusts its indexes.
+#pragma once
+
+#include <optional>
+
+#include "runtime/objects/owned.h"
+#include "runtime/records/names.h"
+
+namespace zyn {
+
+inline constexpr std::string_view kSilencePhoneName = ".pau";
+
+// In place of a checksum: the record is not tied to one names object.
+inline constexpr uint32_t kAnyNamesCrc = 0xDEADBEEF;
+
+// Whether every offset and index points into its array, and every list and table covers all phones.
+bool isSound(const Names& names);
+
+// The name of a phone record, or from phoneCount on of a map. Empty for an index beyond the maps.
+const char* phoneName(const Names& names, size_t phone);
+
+// The first phone record or map of that name.
+std::optional<uint16_t> findPhone(const Names& names, std::string_view name);
+
+// False for an object whose state names were stripped.
+bool hasStateNames(const Names& names);
+
+// Empty for a state that does not exist.
+const char* stateName(const Names& names, size_t state);
+
+// The first of the states below `limit` that has this name.
+std::optional<uint16_t> findState(const Names& names, std::string_view name, size_t limit);
+
+// The state that scores this one: the target of a tied state, and any other state itself.
+uint16_t untiedState(const Names& names, uint16_t state);
+
+// An entry of a phone in table form.
+inline size_t contextIndex(size_t phoneCount, size_t position, size_t left, size_t right) {
+    return (position * phoneCount + left) * phoneCount + right;
+}
+
+uint32_t namesCrc(const Names& names);
+uint32_t namesCrcTimedMaps(const Names& names);
+
+// The speaker data's name for their checksum.
+inline uint32_t descript2Crc(const Names& names) { return namesCrcTimedMaps(names); }
+
+Owned<Names> descript2To3(const descript2& names);
+
+// Null when a phone is in table form.
+Owned<descript2> descript3To2(const Names& names);
+
+// Answers the number of phones converted.
+int namesTablesToLists(Names& names);
+
+}  // namespace zyn

@@ -1,0 +1,68 @@
+// The activation functions of the nets, in fixed point by table and in floating point.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "runtime/base/fixed_point.h"
+
+namespace zyn {
+
+inline constexpr int16_t kOneQ12 = 4096;
+
+// ln 1e-5, times 1024.
+inline constexpr int16_t kScoreFloor = -11789;
+
+inline constexpr size_t kActivationTableLength = 64;
+using ActivationTable = std::span<const int16_t, kActivationTableLength>;
+
+ActivationTable dnnSigmoidTable();
+ActivationTable dnnLogSigmoidTable();
+
+// How a table lies over the Q12 axis. Its entries are divided by `stepQ12` beforehand, so interpolation needs only a
+// shift.
+struct TableGrid {
+    static constexpr int kZeroEntry = 32;
+    static constexpr int kLastInterval = kActivationTableLength - 2;
+
+    int32_t stepQ12;
+    int32_t inverseStepQ16;
+
+    constexpr int32_t stepsOf(int32_t sumQ12) const { return wrapMul(sumQ12, inverseStepQ16) >> 16; }
+
+    // Between the entry `steps` from zero and the next one.
+    constexpr int32_t interpolate(int32_t sumQ12, int32_t steps, ActivationTable table) const {
+        const int32_t offset = wrap16(wrapSub(sumQ12, stepQ12 * steps));
+        const size_t entry = static_cast<size_t>(steps + kZeroEntry);
+        return wrapAdd(table[entry + 1] * offset, (stepQ12 - offset) * table[entry]);
+    }
+};
+inline constexpr TableGrid kSigmoidGrid = {565, 116};
+inline constexpr TableGrid kLogSigmoidGrid = {356, 184};
+
+// Q12 to Q12.
+inline int16_t tableSigmoid(int32_t sumQ12, ActivationTable table) {
+    const int32_t steps = kSigmoidGrid.stepsOf(sumQ12);
+    if (steps + TableGrid::kZeroEntry < 0) return 0;
+    if (steps + TableGrid::kZeroEntry > TableGrid::kLastInterval) return kOneQ12;
+    return wrap16(kSigmoidGrid.interpolate(sumQ12, steps, table) >> 12);
+}
+
+// Q12 to a score. Below the table the function is its own argument.
+inline int16_t tableLogSigmoid(int32_t sumQ12, ActivationTable table) {
+    const int32_t steps = kLogSigmoidGrid.stepsOf(sumQ12);
+    if (steps + TableGrid::kZeroEntry < 0) return wrap16(std::max<int32_t>(sumQ12 >> 2, kScoreFloor));
+    if (steps + TableGrid::kZeroEntry > TableGrid::kLastInterval) return 0;
+    return wrap16(kLogSigmoidGrid.interpolate(sumQ12, steps, table) >> 10);
+}
+
+// The exponential, Q11 to Q11, of an argument that is not positive.
+int32_t fixExp(int32_t valueQ11);
+
+// The natural logarithm, Q13 to Q13, limited to the arguments from 1e-5 to 2.
+int32_t fixLog(int32_t valueQ13);
+
+float dnnSigmoid(double sum);
+
+}  // namespace zyn

@@ -1,0 +1,109 @@
+#include "acoustic/net/forward.h"
+
+#include "acoustic/net/kernels.h"
+
+namespace zyn {
+namespace {
+
+// Calls compute(layer, inputs, units, mask) for each layer above the input, with the bias unit below it set.
+template <class Value, class Compute>
+void forEachLayer(const NetShape& net, std::span<Value> activations, Value bias, OutputMask mask, Compute compute) {
+    for (size_t layer = 1; layer < net.layerCount(); ++layer) {
+        const std::span<Value> inputs = activations.first(net.sizes[layer - 1]);
+        activations = activations.subspan(inputs.size());
+        if (net.hasBias(layer - 1)) inputs.back() = bias;
+        if (net.activation(layer) > ACT_LOG_SOFTMAX) continue;
+        compute(layer, inputs.data(), activations.first(net.unitCount(layer)),
+                layer == net.lastLayer() ? mask : OutputMask());
+    }
+}
+
+int16_t fixedActivation(uint8_t activation, int32_t sumQ12, const ActivationTables& tables) {
+    switch (activation) {
+        case ACT_SIGMOID:
+            return tableSigmoid(sumQ12, tables.sigmoid);
+        case ACT_LOG_SIGMOID:
+            return tableLogSigmoid(sumQ12, tables.logSigmoid);
+        case ACT_RELU:
+            return saturate16(std::max(sumQ12, 0));
+        case ACT_CLAMP:
+            return saturate16(std::max(sumQ12, -INT16_MAX));
+        default:
+            return saturate16(sumQ12);
+    }
+}
+
+// The Q12 sums go into a Q11 exponential, so this is the softmax of twice the sums. Trained models rely on it.
+void finishLogSoftmax(std::span<int16_t> units, OutputMask mask) {
+    int32_t peak = 0;
+    for (const int16_t sum : units) peak = std::max<int32_t>(peak, sum);
+
+    int32_t total = 0;
+    for (size_t unit = 0; unit < units.size(); ++unit) {
+        units[unit] = isWanted(mask, unit) ? wrap16(fixExp(units[unit] - peak)) : int16_t{0};
+        total += units[unit];
+    }
+    for (int16_t& unit : units) unit = unit > 0 ? wrap16(fixLog((unit << 13) / total) >> 3) : kScoreFloor;
+}
+
+// Unlike the fixed-point layer, this one neither doubles the sums nor divides by the total.
+void finishFloatSoftmax(std::span<float> units) {
+    float peak = 0;
+    for (const float sum : units) peak = std::max(peak, sum);
+    for (float& unit : units) unit = static_cast<float>(std::exp(double{unit} - peak));
+}
+
+template <class Weight>
+void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, OutputMask outputMask,
+                  const ActivationTables& tables, FixedKernel<Weight> dot) {
+    const auto compute = [&](size_t index, const int16_t* inputs, std::span<int16_t> units, OutputMask mask) {
+        const LayerView<Weight> layer = net.layer(index);
+        const uint8_t activation = net.activation(index);
+        const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
+        for (size_t unit = 0; unit < units.size(); ++unit) {
+            if (isWanted(mask, unit)) {
+                const int32_t sum = dot(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit));
+                units[unit] = fixedActivation(activation, sum, tables);
+            } else {
+                units[unit] = unwanted;
+            }
+        }
+        if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask);
+    };
+    forEachLayer(net, activations, kOneQ12, outputMask, compute);
+}
+
+}  // namespace
+
+void dnnForwardInt8(const NetView<int8_t>& net, std::span<int16_t> activations, OutputMask mask,
+                    const ActivationTables& tables) {
+    static const FixedKernel<int8_t> dot = selectDotI16I8(true);
+    forwardFixed(net, activations, mask, tables, dot);
+}
+
+void dnnForwardInt16(const NetView<int16_t>& net, std::span<int16_t> activations, OutputMask mask) {
+    static const FixedKernel<int16_t> dot = selectDotI16I16(true);
+    forwardFixed(net, activations, mask, {}, dot);
+}
+
+void dnnForwardFloat(const NetView<float>& net, std::span<float> activations, OutputMask outputMask) {
+    static const FloatKernel dot = selectDotF32(true);
+    const auto compute = [&](size_t index, const float* inputs, std::span<float> units, OutputMask mask) {
+        const LayerView<float> layer = net.layer(index);
+        const uint8_t activation = net.activation(index);
+        for (size_t unit = 0; unit < units.size(); ++unit) {
+            units[unit] = isWanted(mask, unit)
+                              ? floatActivation(activation, dot(inputs, layer.row(unit).data(), layer.rowLength))
+                              : 0;
+        }
+        if (activation == ACT_LOG_SOFTMAX) finishFloatSoftmax(units);
+    };
+    forEachLayer(net, activations, 1.0f, outputMask, compute);
+}
+
+float floatActivation(uint8_t activation, double sum) {
+    if (activation == ACT_SIGMOID || activation == ACT_LOG_SIGMOID) return dnnSigmoid(sum);
+    return static_cast<float>(activation == ACT_RELU ? std::max(sum, 0.0) : sum);
+}
+
+}  // namespace zyn

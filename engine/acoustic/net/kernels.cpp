@@ -1,0 +1,127 @@
+#include "acoustic/net/kernels.h"
+
+#include "acoustic/net/cpu_features.h"
+#include "runtime/base/fixed_point.h"
+
+#ifdef __SSE2__
+#include <smmintrin.h>
+#endif
+
+namespace zyn {
+namespace {
+
+template <class Weight>
+uint32_t sumOfProducts(const int16_t* activations, const Weight* weights, size_t count) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += static_cast<uint32_t>(activations[i] * weights[i]);
+    return sum;
+}
+
+// 8-bit weights are stored scaled by 127 but evaluated with a shift by 7. Trained models rely on it.
+template <class Weight>
+int32_t scaled(uint32_t sum, uint16_t scale) {
+    constexpr int kWeightBits = sizeof(Weight) == 1 ? 7 : 12;
+    constexpr int kScaleBits = 9;
+    return wrapMul(scale, wrap32(sum) >> kWeightBits) >> kScaleBits;
+}
+
+#ifdef __SSE2__
+
+// Rows begin anywhere, so all loads are unaligned.
+__m128i loadEight(const int16_t* values) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values)); }
+
+[[gnu::target("sse4.1")]] __m128i loadEight(const int8_t* values) {
+    return _mm_cvtepi8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
+}
+
+template <class Weight>
+[[gnu::target("sse4.1")]] int32_t dotFixedSimd(const int16_t* activations, const Weight* weights, size_t count,
+                                               uint16_t scale) {
+    __m128i sums = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i low = _mm_madd_epi16(loadEight(activations + i), loadEight(weights + i));
+        const __m128i high = _mm_madd_epi16(loadEight(activations + i + 8), loadEight(weights + i + 8));
+        sums = _mm_add_epi32(sums, _mm_add_epi32(low, high));
+    }
+    if (i + 8 <= count) {
+        sums = _mm_add_epi32(sums, _mm_madd_epi16(loadEight(activations + i), loadEight(weights + i)));
+        i += 8;
+    }
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto blocks = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+    return scaled<Weight>(blocks + sumOfProducts(activations + i, weights + i, count - i), scale);
+}
+
+constexpr FixedKernel<int8_t> dotI16I8Simd = dotFixedSimd<int8_t>;
+constexpr FixedKernel<int16_t> dotI16I16Simd = dotFixedSimd<int16_t>;
+
+float dotF32Simd(const float* activations, const float* weights, size_t count) {
+    __m128 sums = _mm_setzero_ps();
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        sums = _mm_add_ps(sums, _mm_mul_ps(_mm_loadu_ps(activations + i), _mm_loadu_ps(weights + i)));
+    }
+    float tail = 0;
+    for (; i < count; ++i) tail += activations[i] * weights[i];
+    return tail + sums[0] + sums[1] + sums[2] + sums[3];
+}
+
+#else
+
+constexpr FixedKernel<int8_t> dotI16I8Simd = dotI16I8;
+constexpr FixedKernel<int16_t> dotI16I16Simd = dotI16I16;
+constexpr FloatKernel dotF32Simd = dotF32;
+
+#endif
+
+bool simdChosen(bool useSimd) { return useSimd && cpuFeatureLevel() != kCpuPlain; }
+
+}  // namespace
+
+int32_t dotI16I8(const int16_t* activations, const int8_t* weights, size_t count, uint16_t scale) {
+    return scaled<int8_t>(sumOfProducts(activations, weights, count), scale);
+}
+
+int32_t dotI16I16(const int16_t* activations, const int16_t* weights, size_t count, uint16_t scale) {
+    return scaled<int16_t>(sumOfProducts(activations, weights, count), scale);
+}
+
+float dotF32(const float* activations, const float* weights, size_t count) {
+    return static_cast<float>(dotPrecise(activations, weights, count));
+}
+
+FixedKernel<int8_t> selectDotI16I8(bool useSimd) { return simdChosen(useSimd) ? dotI16I8Simd : dotI16I8; }
+FixedKernel<int16_t> selectDotI16I16(bool useSimd) { return simdChosen(useSimd) ? dotI16I16Simd : dotI16I16; }
+FloatKernel selectDotF32(bool useSimd) { return simdChosen(useSimd) ? dotF32Simd : dotF32; }
+
+double dotPrecise(const float* activations, const float* weights, size_t count) {
+    // Separate sums in a fixed order: the compiler may keep them in vectors, and no addition waits for the last.
+    constexpr size_t kLanes = 8;
+    double lanes[kLanes] = {};
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+#pragma GCC unroll 8
+        for (size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += double{activations[i + lane]} * weights[i + lane];
+    }
+    double sum = 0;
+    for (; i < count; ++i) sum += double{activations[i]} * weights[i];
+    for (const double lane : lanes) sum += lane;
+    return sum;
+}
+
+size_t momentumUpdate(std::span<float> weights, std::span<const float> inputs, std::span<const float> errors,
+                      float rate, std::span<float> velocities, float momentum) {
+    size_t index = 0;
+    for (const float error : errors) {
+        for (const float input : inputs) {
+            velocities[index] = error * rate * input + momentum * velocities[index];
+            weights[index] += velocities[index];
+            ++index;
+        }
+    }
+    return index;
+}
+
+}  // namespace zyn

@@ -1,0 +1,33 @@
+// The dot products behind every unit of every net, in plain and in SIMD form.
+//
+// The integer kernels take Q12 activations and a row of weights with its scale, and give the unit's Q12 sum. They wrap
+// in 32 bits, and both forms give the same result. The two float forms round differently.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace zyn {
+
+template <class Weight>
+using FixedKernel = int32_t (*)(const int16_t* activations, const Weight* weights, size_t count, uint16_t scale);
+using FloatKernel = float (*)(const float* activations, const float* weights, size_t count);
+
+int32_t dotI16I8(const int16_t* activations, const int8_t* weights, size_t count, uint16_t scale);
+int32_t dotI16I16(const int16_t* activations, const int16_t* weights, size_t count, uint16_t scale);
+float dotF32(const float* activations, const float* weights, size_t count);
+
+// Each gives the SIMD kernel when that is asked for and the processor can run it, and otherwise the plain one.
+FixedKernel<int8_t> selectDotI16I8(bool useSimd);
+FixedKernel<int16_t> selectDotI16I16(bool useSimd);
+FloatKernel selectDotF32(bool useSimd);
+
+// A float dot product summed in double precision. It gives the same bits on every processor.
+double dotPrecise(const float* activations, const float* weights, size_t count);
+
+// A gradient step with momentum on one row of weights per error. Answers the number of weights that it changed.
+size_t momentumUpdate(std::span<float> weights, std::span<const float> inputs, std::span<const float> errors,
+                      float rate, std::span<float> velocities, float momentum);
+
+}  // namespace zyn
