@@ -26,7 +26,8 @@ typedef struct zynWaveHeader {
  * recorders: 320000 samples, or 20 seconds. Set both before the header goes into a file. */
 ZYN_API const zynWaveHeader wav_default;
 
-/* Reads a whole WAVE file of 8- or 16-bit PCM, u-law or G.721. Stereo PCM is averaged. Free *samples with zynFree. */
+/* Reads a whole WAVE file of 8- or 16-bit PCM, u-law or G.721. Stereo PCM is averaged. Free *samples with zynFree.
+ * A result that is not wanted may be NULL. */
 ZYN_API int zynWaveFromFile(zynSession_t* session, const char* path, int16_t** samples, uint32_t* sampleCount,
                             uint32_t* sampleRate);
 

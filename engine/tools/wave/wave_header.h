@@ -15,6 +15,7 @@ static_assert(sizeof(zynWaveHeader) == 44);
 enum class WaveEncoding : uint16_t { kPcm = 1, kUlaw = 7, kG721 = 0x40 };
 
 inline constexpr uint32_t kWaveFormatSize = 16;
+inline constexpr uint32_t kMaxWaveChunkLength = 0xFFFF0000;
 
 // With both sizes still 0. Samples of less than a byte give a byte rate and a block alignment of 0; our G.721 files
 // have always said so.
