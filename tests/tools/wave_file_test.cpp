@@ -119,8 +119,9 @@ TEST_F(WaveFile, ChoosesOrAveragesChannels) {
 TEST_F(WaveFile, FindsTheChunksWhereverTheyAre) {
     const string format = formatChunk(1, 1, 16);
     const string data = chunk("data", pcm({1, 2}));
-    for (const string& file : {form(chunk("LIST", "odd") + format + data), form(data + format),
-                               chunk("JUNK", "x") + chunk("RIFF", "AVI " + chunk("data", "no")) + form(format + data)}) {
+    for (const string& file :
+         {form(chunk("LIST", "odd") + format + data), form(data + format),
+          chunk("JUNK", "x") + chunk("RIFF", "AVI " + chunk("data", "no")) + form(format + data)}) {
         EXPECT_EQ(samplesIn(file), (Samples{1, 2}));
     }
 }
@@ -143,7 +144,7 @@ TEST_F(WaveFile, KeepsATimeWindow) {
     const struct {
         TimeWindow window;
         int first, count;
-    } cases[] = {{{1000, 2000}, 16000, 16001}, {{-5, 1}, 0, 17},      {{2000, 1e30}, 32000, 767},
+    } cases[] = {{{1000, 2000}, 16000, 16001}, {{-5, 1}, 0, 17},     {{2000, 1e30}, 32000, 767},
                  {{2000, -1}, 32000, 767},     {{1500, 1000}, 0, 0}, {{1e30, -1}, 0, 0}};
     for (const auto& [window, first, count] : cases) {
         EXPECT_EQ(samplesIn(waveFile(1, 1, 16, pcm(ramp)), ChannelChoice::kMean, window),
@@ -154,7 +155,8 @@ TEST_F(WaveFile, KeepsATimeWindow) {
 TEST_F(WaveFile, CountsSamplesWithoutDecoding) {
     const struct {
         int tag, channels, bits, count;
-    } cases[] = {{1, 1, 16, 6}, {1, 2, 24, 2}, {7, 1, 8, 12}, {0x40, 1, 4, 24}, {3, 1, 32, -1}, {1, 0, 16, -1}, {7, 1, 4, -1}};
+    } cases[] = {{1, 1, 16, 6},  {1, 2, 24, 2},  {7, 1, 8, 12}, {0x40, 1, 4, 24},
+                 {3, 1, 32, -1}, {1, 0, 16, -1}, {7, 1, 4, -1}};
     for (const auto& [tag, channels, bits, count] : cases) {
         GS_Result result;
         const auto summary = riffCountWave(result, open(waveFile(tag, channels, bits, string(12, 0))).get());

@@ -19,7 +19,9 @@ struct Statistics {
         sumOfSquares += sample * sample;
     }
     double mean() const { return count > 0 ? sum / count : 0; }
-    double deviation() const { return count > 0 ? std::sqrt(std::max(0.0, sumOfSquares / count - mean() * mean())) : 0; }
+    double deviation() const {
+        return count > 0 ? std::sqrt(std::max(0.0, sumOfSquares / count - mean() * mean())) : 0;
+    }
 };
 
 Statistics initialStatistics(std::span<const int16_t> samples, const EndpointParams& params, EndpointMode mode) {
@@ -102,7 +104,8 @@ Endpoints findEndpoints(std::span<const int16_t> samples, const EndpointParams& 
     for (size_t i = 0; i < samples.size() && !tracker.done(); ++i) {
         if (mode == EndpointMode::kAdaptive) {
             statistics.add(samples[i]);
-            deviation = std::min<double>(std::max<double>(statistics.deviation(), params.minDeviation), params.maxDeviation);
+            deviation =
+                std::min<double>(std::max<double>(statistics.deviation(), params.minDeviation), params.maxDeviation);
         }
         envelope = std::floor((1 - weight) * envelope + weight * std::abs(samples[i] - statistics.mean()));
         tracker.step(saturate32(i), envelope - params.thresholdFactor * deviation);

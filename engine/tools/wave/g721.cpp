@@ -68,7 +68,7 @@ public:
 
     // Takes in the quantised error of the estimate and returns the reconstructed sample.
     int advance(SignMagnitude difference, bool restart) {
-        const int signal = wrap16(estimate() + difference.value());                       // sr
+        const int signal = wrap16(estimate() + difference.value());                           // sr
         const int partial = wrap16((wrap16(g721PredictorZero()) >> 1) + difference.value());  // dqsez
         if (restart) {
             poles_ = {};
@@ -129,7 +129,8 @@ private:
     std::array<bool, 2> pastPartialNegative_{};  // pk
 };
 
-// The logarithm of the quantiser's step: a blend of a fast scale factor, for speech, and a slow one, for steady signals.
+// The logarithm of the quantiser's step: a blend of a fast scale factor, for speech, and a slow one, for steady
+// signals.
 class StepSize {
 public:
     int current() const {  // y
@@ -178,7 +179,8 @@ public:
         return static_cast<uint8_t>(code);
     }
 
-    // Loud input reconstructs beyond 14 bits. Only the output is limited: the state must stay that of every other coder.
+    // Loud input reconstructs beyond 14 bits. Only the output is limited: the state must stay that of every other
+    // coder.
     int16_t g721DecodeSample(int code) {
         const bool negative = code >= kFirstNegativeCode;
         const int codeMagnitude = negative ? kCodeMask - code : code;
@@ -191,9 +193,8 @@ private:
         const int exponent = bitsOf(std::abs(difference) >> 1);
         const int logQ7 = (exponent << 7) + (((std::abs(difference) << 7) >> exponent) & 0x7F);
         const int scaled = logQ7 - (step_.current() >> 2);
-        const auto magnitude =
-            static_cast<int>(std::upper_bound(kDecisionLevels.begin(), kDecisionLevels.end(), scaled) -
-                             kDecisionLevels.begin());
+        const auto magnitude = static_cast<int>(
+            std::upper_bound(kDecisionLevels.begin(), kDecisionLevels.end(), scaled) - kDecisionLevels.begin());
         return difference < 0 || magnitude == 0 ? kCodeMask - magnitude : magnitude;
     }
 

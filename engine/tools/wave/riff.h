@@ -1,5 +1,5 @@
-// The RIFF container: a form that holds chunks, each a four-character id, a length and its data, padded to an even size.
-// A failure leaves its text in the result.
+// The RIFF container: a form that holds chunks, each a four-character id, a length and its data, padded to an even
+// size. A failure leaves its text in the result.
 #pragma once
 
 #include <cstdint>
