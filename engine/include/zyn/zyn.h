@@ -15,5 +15,6 @@
 #include "zyn/search_build.h"
 #include "zyn/search_versions.h"
 #include "zyn/session.h"
+#include "zyn/speaker_records.h"
 
 #endif

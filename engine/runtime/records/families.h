@@ -17,6 +17,7 @@ void describeNetRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
 void describePhonRuleRecords(Catalogue& catalogue);
 void describeSearchRecords(Catalogue& catalogue);
+void describeSpeakerRecords(Catalogue& catalogue);
 void describeWaveRecords(Catalogue& catalogue);
 
 // clang-format off
@@ -33,6 +34,7 @@ inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
     describePassThroughRecords,
     describePhonRuleRecords,
     describeSearchRecords,
+    describeSpeakerRecords,
     describeWaveRecords,
 };
 // clang-format on

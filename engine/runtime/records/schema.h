@@ -14,7 +14,6 @@
 // with its shape in field s, over the earlier field d.
 #pragma once
 
-#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 
@@ -65,6 +64,11 @@ struct Field : FieldDraft {
                      kTypeName<std::remove_const_t<T>>,
                      offsetOf(count)} {}
 
+    // Likewise, where the count is a field of a part.
+    template <class T>
+    Field(T* Record::*array, const Field& count)
+        : FieldDraft{arrayKindOf(inlineKindOf<T>()), offsetOf(array), 0, sizeof(T), kTypeName<T>, count.offset} {}
+
     // An array of a listed type, which has no struct.
     template <std::integral Count>
     Field(void* Record::*array, Count Record::*count, const char* elementType)
@@ -74,6 +78,13 @@ struct Field : FieldDraft {
     template <class T>
     static Field adjacent(T Record::*first, T Record::*last) {
         return Field(inlineDraft<T>(offsetOf(first), offsetOf(last) + sizeof(T) - offsetOf(first)));
+    }
+
+    // A field of a member that is not stored as a record of its own.
+    template <class Part>
+    static Field within(Part Record::*part, Field<Part> field) {
+        for (uint32_t* place : {&field.offset, &field.countOffset, &field.dataOffset}) *place += offsetOf(part);
+        return Field(static_cast<const FieldDraft&>(field));
     }
 
     static Field byteStream(uint8_t* Record::*bytes, int32_t Record::*count) {
@@ -105,6 +116,9 @@ private:
     }
 };
 
+template <class Record>
+using Fields = HeapVector<Field<Record>>;
+
 struct ListedType {
     const char* name;
     const char* fields;
@@ -115,13 +129,7 @@ class Catalogue {
 public:
     // A name is given only where several stored types share one struct.
     template <class Record>
-    void add(std::initializer_list<Field<Record>> fields, const char* name = kTypeName<Record>) {
-        addAssembled<Record>(fields, name);
-    }
-
-    // For a list of fields that was put together piece by piece.
-    template <class Record>
-    void addAssembled(std::span<const Field<Record>> fields, const char* name = kTypeName<Record>) {
+    void add(const Fields<Record>& fields, const char* name = kTypeName<Record>) {
         static_assert(std::is_trivially_copyable_v<Record>,
                       "the walks make records by zero-filling and free them by schema");
         addDrafts(name, sizeof(Record), {fields.begin(), fields.end()});

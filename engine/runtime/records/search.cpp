@@ -10,7 +10,7 @@ namespace {
 template <class R, int kLayout>
 void describeSearchLayout(Catalogue& catalogue) {
     constexpr bool kHasSpareList = kLayout == 13 || kLayout == 14;
-    HeapVector<Field<R>> fields;
+    Fields<R> fields;
     const auto add = [&](std::initializer_list<Field<R>> more) { fields.insert(fields.end(), more); };
 
     add({&R::numStateRecords, &R::numEntries, &R::numExits, &R::numEntryValues});
@@ -41,7 +41,7 @@ void describeSearchLayout(Catalogue& catalogue) {
     if constexpr (kLayout >= 13) add({Field<R>(&R::notaMap, &R::numNotaMap)});
     if constexpr (kLayout >= 15) add({&R::svMode});
     if constexpr (kLayout >= 16) add({&R::backTableSize, &R::confStat0, &R::confStat1, &R::confStat2, &R::prior});
-    catalogue.addAssembled<R>(fields);
+    catalogue.add<R>(fields);
 }
 
 }  // namespace
