@@ -1,0 +1,77 @@
+// A net in the making, of any weight kind: rows are appended in stored order, and the result becomes any of the
+// records.
+#pragma once
+
+#include "acoustic/net/activations.h"
+#include "acoustic/net/net_view.h"
+#include "runtime/objects/owned.h"
+
+namespace zyn {
+
+template <class Weight>
+class NetDraft {
+public:
+    // A size that 16 bits cannot hold makes finish() fail.
+    void addLayer(size_t size, uint8_t flags) {
+        overflowed_ |= size > UINT16_MAX;
+        sizes_.push_back(saturate<uint16_t>(size));
+        flags_.push_back(flags);
+    }
+
+    void addLayersOf(const NetShape& shape, size_t count) {
+        for (size_t layer = 0; layer < count; ++layer) addLayer(shape.sizes[layer], shape.flags[layer]);
+    }
+
+    // A zero-filled row, valid until the next is added. Float nets ignore the scale.
+    std::span<Weight> addRow(size_t length, uint16_t scale) {
+        if constexpr (NetView<Weight>::kScaled) scales_.push_back(scale);
+        return addWeights(length);
+    }
+
+    void copyRow(const LayerView<Weight>& layer, size_t unit) {
+        std::ranges::copy(layer.row(unit), addRow(layer.rowLength, layer.scale(unit)).begin());
+    }
+
+    void copyRows(const LayerView<Weight>& layer) {
+        for (size_t unit = 0; unit < layer.rowCount; ++unit) copyRow(layer, unit);
+    }
+
+    // Zero-filled weights that belong to no row.
+    std::span<Weight> addWeights(size_t count) {
+        weights_.resize(weights_.size() + count);
+        return std::span(weights_).last(count);
+    }
+
+    void addSurplus(std::span<const Weight> surplus) { std::ranges::copy(surplus, addWeights(surplus.size()).begin()); }
+
+    NetShape shape() const { return {sizes_, flags_}; }
+
+    // Null when a count does not fit into the record. A two-layer record takes no flags and gets the standard tables.
+    template <class Record>
+    Owned<Record> finish() const {
+        if (overflowed_ || sizes_.size() > UINT16_MAX || scales_.size() > UINT16_MAX) return nullptr;
+        auto net = makeRecord<Record>();
+        if constexpr (requires { net->layerCount; }) {
+            assignArray(net->layerSizes, net->layerCount, sizes_);
+            assignArray(net->layerFlags, net->layerCount, flags_);
+        } else {
+            std::copy_n(sizes_.begin(), std::size(net->layerSizes), net->layerSizes);
+        }
+        if constexpr (requires { net->tableLength; }) {
+            assignArray(net->sigmoidTable, net->tableLength, dnnSigmoidTable());
+            assignArray(net->logSigmoidTable, net->tableLength, dnnLogSigmoidTable());
+        }
+        if constexpr (NetView<Weight>::kScaled) assignArray(net->scales, net->scaleCount, scales_);
+        assignArray(net->weights, net->weightCount, weights_);
+        return net;
+    }
+
+private:
+    HeapVector<uint16_t> sizes_;
+    HeapVector<uint8_t> flags_;
+    HeapVector<uint16_t> scales_;
+    HeapVector<Weight> weights_;
+    bool overflowed_ = false;
+};
+
+}  // namespace zyn

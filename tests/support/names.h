@@ -1,0 +1,35 @@
+// Small names objects for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "acoustic/names/names.h"
+
+namespace zyn::test {
+
+// The usual shape of a model. With P speech phones and three states each:
+//   phones   0..P-1 the speech phones, P ".pau" (the silence phone), then ".garbage", ".any", ".nota"
+//   states   3p "a-L:0", 3p+1 "a", 3p+2 "a-R:0", whatever the neighbours; 3P ".pau"; then the three fillers as extra
+//   states maps     "." for phone 0, without duration bounds
+// With one state per phone, phone p has the centre state p and empty lists.
+struct NamesRecipe {
+    std::vector<std::string> phones = {"a", "e", "i", "o", "u", "b", "d", "k", "m", "n", "s", "t"};
+    bool threeStates = true;
+    uint16_t minDurationMs = 45;  // of the speech phones
+    uint16_t maxDurationMs = 300;
+    uint16_t dotMinDurationMs = 15;  // of silence and the fillers
+    uint16_t dotMaxDurationMs = 3000;
+};
+
+Owned<Names> makeNames(const NamesRecipe& recipe = {});
+
+// No phones, only these real states: enough to label the outputs of a net.
+Owned<Names> makeStateNames(const std::vector<std::string>& states);
+
+std::vector<std::string> stateNamesOf(const Names& names);
+
+// Of the phone records, then of the maps.
+std::vector<std::string> phoneNamesOf(const Names& names);
+
+}  // namespace zyn::test
