@@ -16,8 +16,11 @@ void describeNamesRecords(Catalogue& catalogue);
 void describeNetRecords(Catalogue& catalogue);
 void describePassThroughRecords(Catalogue& catalogue);
 void describePhonRuleRecords(Catalogue& catalogue);
+void describePronunxRecords(Catalogue& catalogue);
 void describeSearchRecords(Catalogue& catalogue);
 void describeSpeakerRecords(Catalogue& catalogue);
+void describeSynthesisRecords(Catalogue& catalogue);
+void describeTextnormRecords(Catalogue& catalogue);
 void describeWaveRecords(Catalogue& catalogue);
 
 // clang-format off
@@ -33,8 +36,11 @@ inline constexpr void (*kRecordFamilies[])(Catalogue&) = {
     describeNetRecords,
     describePassThroughRecords,
     describePhonRuleRecords,
+    describePronunxRecords,
     describeSearchRecords,
     describeSpeakerRecords,
+    describeSynthesisRecords,
+    describeTextnormRecords,
     describeWaveRecords,
 };
 // clang-format on

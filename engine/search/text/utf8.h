@@ -22,4 +22,17 @@ bool utf8EncodeChar(int32_t codePoint, std::span<char> buffer, size_t& position)
 
 void appendUtf8(HeapString& text, int32_t codePoint);
 
+// Calls `visit` with each code point in turn, and passes over the bytes that do not decode.
+template <class Visit>
+void forEachCodePoint(std::string_view text, Visit visit) {
+    for (size_t position = 0; position < text.size();) {
+        const int32_t codePoint = utf8DecodeChar(text, position);
+        if (codePoint == kNoCodePoint) {
+            ++position;
+        } else {
+            visit(codePoint);
+        }
+    }
+}
+
 }  // namespace zyn
