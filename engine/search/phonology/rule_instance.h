@@ -18,7 +18,7 @@ inline constexpr uint32_t kUnusedSymbol = 0xFFFF;
 // Borrows the rules and the model, which must outlive their use.
 struct phonRulesInstance {
     const PhonRules* rules = nullptr;
-    const names* model = nullptr;
+    const Names* model = nullptr;
     HeapVector<uint8_t> modes;   // a RuleMode per rule
     HeapVector<uint32_t> phLut;  // a phone index per symbol, for the rules that were active at attachNames
 };
@@ -42,7 +42,7 @@ HeapPtr<phonRulesInstance> phonRulesCreateInstance(const PhonRules* rules, RuleS
 HeapPtr<phonRulesInstance> phonRulesCreateForDialect(const PhonRules* rules, uint32_t dialect, errorStatus& status);
 
 // The default selection, bound to the model. The instance is returned even when binding fails.
-HeapPtr<phonRulesInstance> phonRulesCreateBound(const PhonRules* rules, const names* model,
+HeapPtr<phonRulesInstance> phonRulesCreateBound(const PhonRules* rules, const Names* model,
                                                 const RuleOverrides& overrides, errorStatus& status);
 
 // Keeps the modes on which the instance and the set agree, and makes the disputed groups optional.
@@ -56,6 +56,6 @@ void phonRulesSetModes(phonRulesInstance& instance, RuleSelection selection, con
 void phonRulesApplySettings(phonRulesInstance* instance, const phonologyList& settings, errorStatus& status);
 
 // Binds the instance to a model, or with null unbinds it. Call it after any change of modes.
-void attachNames(phonRulesInstance* instance, const names* model, errorStatus& status);
+void attachNames(phonRulesInstance* instance, const Names* model, errorStatus& status);
 
 }  // namespace zyn
