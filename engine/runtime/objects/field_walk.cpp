@@ -68,6 +68,11 @@ void FieldWalk::setPointer(const objField& field, void* pointer) const {
     std::memcpy(storageOf(field), &pointer, sizeof pointer);
 }
 
+void FieldWalk::freePointer(const objField& field) const {
+    heapFree(pointerIn(field));
+    setPointer(field, nullptr);
+}
+
 int32_t FieldWalk::lengthOf(const objField& field) const {
     if (objKindIsInline(field.kind) || field.kind == OBJ_I64) return static_cast<int32_t>(field.count);
     const objField& counter = type_.fields[field.count];

@@ -38,6 +38,7 @@ public:
     std::byte* storageOf(const objField& field) const { return record_ + field.offset; }
     void* pointerIn(const objField& field) const;
     void setPointer(const objField& field, void* pointer) const;
+    void freePointer(const objField& field) const;
 
     // The number of elements of an inline or counted field. A count from a file may be negative.
     int32_t lengthOf(const objField& field) const;

@@ -125,8 +125,7 @@ struct RowPointers {
     }
 
     static bool free(FieldWalk& walk, const objField& field) {
-        heapFree(walk.pointerIn(field));
-        walk.setPointer(field, nullptr);
+        walk.freePointer(field);
         return true;
     }
 

@@ -142,10 +142,9 @@ struct Counted {
     }
 
     static bool free(FieldWalk& walk, const objField& field) {
-        if (!Inline<Element>::free(walk, field)) return false;
-        heapFree(walk.pointerIn(field));
-        walk.setPointer(field, nullptr);
-        return true;
+        const bool freedElements = Inline<Element>::free(walk, field);
+        walk.freePointer(field);
+        return freedElements;
     }
 
     static bool write(FieldWalk& walk, const objField& field, WireWriter& out) {
