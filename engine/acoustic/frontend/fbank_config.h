@@ -8,6 +8,9 @@ namespace zyn {
 
 inline constexpr uint16_t kUnitBandScale = 4096;
 
+// The one option of a running filter bank: automatic gain control.
+inline constexpr uint32_t FBANK_AGC = 0x1;
+
 struct fbankParams {
     float framePeriodMs;
     float windowMs;

@@ -4,9 +4,9 @@
 // A call that takes a session and answers a code other than kOk has left its text there. The session may be null.
 #pragma once
 
+#include "acoustic/frontend/fbank_config.h"
 #include "acoustic/frontend/feature_rows.h"
-#include "runtime/objects/owned.h"
-#include "runtime/records/front_end.h"
+#include "acoustic/frontend/mfcc_config.h"
 #include "zyn/api.h"
 
 namespace zyn {
@@ -24,9 +24,6 @@ enum class FeatureCode {
     kTooFewRows,
     kOutOfSync,
 };
-
-// The one option bit, which only the filter bank has: automatic gain control.
-inline constexpr uint32_t FBANK_AGC = 0x1;
 
 class FeatureAdapter;
 
@@ -81,7 +78,7 @@ FeatureCode featureExtractorInitFbank(featureExtractor& extractor, zynSession_t*
 FeatureCode featureExtractorInitFbank(featureExtractor& extractor, zynSession_t* session, Owned<FbankConfig>&& config,
                                       int32_t contextLeft, int32_t contextRight);
 
-// Both answer false for any kind but the filter bank.
+// The bits are FBANK_AGC. Both answer false for any kind but the filter bank.
 bool featureExtractorSetOption(featureExtractor& extractor, uint32_t bits, bool on);
 bool featureExtractorGetOption(const featureExtractor& extractor, uint32_t bits);
 

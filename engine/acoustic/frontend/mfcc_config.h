@@ -26,6 +26,9 @@ Owned<MfccConfig> imfccddUpgradeConfig(Owned<MfccConfig5> old);
 // Whether the sizes are in range and the tables cover every index that the front end will use.
 bool isUsable(const MfccConfig& config);
 
+// Statics, deltas and accelerations.
+inline uint32_t mfccRowWidth(const MfccConfig& config) { return 3u * config.cepstrumCount; }
+
 // The weights of a band, counted from firstBand.
 inline std::span<const uint16_t> bandWeightsOf(const MfccConfig& config, int band) {
     const uint16_t first = config.bandRange[2 * band];

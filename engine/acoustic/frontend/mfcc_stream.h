@@ -6,11 +6,10 @@
 
 #include "acoustic/frontend/feature_rows.h"
 #include "acoustic/frontend/frame_cutter.h"
+#include "acoustic/frontend/mfcc_config.h"
 #include "acoustic/frontend/mfcc_frame.h"
 
 namespace zyn {
-
-inline uint32_t mfccRowWidth(const MfccConfig& config) { return 3u * config.cepstrumCount; }
 
 // All that the stream remembers of its input.
 struct MfccHistory {

@@ -9,8 +9,6 @@
 
 namespace zyn {
 
-inline constexpr uint16_t kUnitWeight = 0x8000;  // 1.0 in the Q15 of windows and band weights
-
 class Spectrum {
 public:
     // `windowHalf` holds the rising half of the window; where it lacks the middle of an odd one, that weighs 1.0.
@@ -34,25 +32,23 @@ public:
     std::span<const uint32_t> powers() const { return powers_; }
 
 private:
-    // Complex values, all real parts before all imaginary ones.
-    using Planes = HeapVector<int16_t>;
-
     size_t pointCount() const { return values_.size() / 2; }
     void prepareTwiddles(std::span<const int16_t> cosine);
-    void applyWindow(std::span<const int16_t> frame);
-    void separatePlanes();
+    void loadWindowed(std::span<const int16_t> frame);
     template <int TwiddleBits, bool Halve>
-    int32_t runStage(int stage);
+    void runStage(int stage);
     void pairMirroredPoints();
     template <class Unfold>
     void computePowers(Unfold unfold, int shift);
 
+    int stageCount_;
     HeapVector<uint16_t> window_;
     HeapVector<uint16_t> bitReversed_;
-    int stageCount_;
-    HeapVector<int16_t> twiddles_;  // per stage, and once more for unfolding: the cosines, then the sines
-    Planes values_;
-    Planes scratch_;
+    HeapVector<int16_t> twiddles_;  // for each stage, then for unfolding: all cosines, then all sines
+
+    HeapVector<int16_t> scaledFrame_;
+    HeapVector<int16_t> values_;  // complex points: all real parts, then all imaginary ones
+    HeapVector<int16_t> scratch_;
     HeapVector<uint32_t> powers_;
 };
 

@@ -1,0 +1,201 @@
+#include "acoustic/frontend/mfcc_stream.h"
+
+#include <array>
+
+#include "acoustic/frontend/analysis_tables.h"
+#include "runtime/base/log.h"
+
+namespace zyn {
+namespace {
+
+constexpr size_t kWidestDeltaWindow = 9;
+
+uint32_t halfWindow(const MfccConfig& config) { return config.deltaWindow / 2; }
+
+std::span<int16_t> ringRow(MfccHistory& history, uint32_t frame) {
+    return history.ring.rows()[frame % history.ring.count()];
+}
+
+void copyFrame(MfccHistory& history, uint32_t from, uint32_t to) {
+    const auto source = ringRow(history, from);
+    std::copy(source.begin(), source.end(), ringRow(history, to).begin());
+}
+
+// The weight of the old mean against the new frame's 1. It steps from meanLength - 1 straight to meanLength + 1.
+int32_t countIntoMean(const MfccConfig& config, MfccHistory& history) {
+    return history.meanFrames < config.meanLength ? history.meanFrames++ : config.meanLength + 1;
+}
+
+void imfccddUpdateMean(const MfccConfig& config, MfccHistory& history) {
+    // Before the window has filled, its oldest frame wraps to nearly 2^32. That picks some row of the ring at full
+    // weight, and the mean starts over at frame 0. Trained models rely on it.
+    const uint32_t frame =
+        history.frameCount - (config.has(MFCC_MEAN_CENTRE) ? halfWindow(config) : config.deltaWindow - 1);
+    const auto cepstra = ringRow(history, frame);
+
+    const bool counted = config.has(MFCC_MEAN_COUNTED);
+    const int32_t weight = counted ? countIntoMean(config, history) : std::min<uint32_t>(config.meanLength, frame);
+    const int extraBits = counted ? 2 : 0;
+    for (size_t i = 0; i < cepstra.size(); ++i) {
+        const int64_t sum = cepstra[i] + weight * history.mean[i];
+        history.mean[i] = clampSymmetric16((sum << extraBits) / (weight + 1) >> extraBits);
+    }
+}
+
+// One coefficient through the delta window, oldest first.
+using Track = std::array<int32_t, kWidestDeltaWindow>;
+
+struct Dynamics {
+    int32_t level;
+    int32_t delta;
+    int32_t acceleration;
+};
+
+Dynamics overThreeFrames(const Track& c, int32_t mean) { return {c[1] - mean, c[2] - c[0], c[0] + c[2] - 2 * c[1]}; }
+
+Dynamics overFiveFrames(const Track& c, int32_t mean) {
+    return {2 * (c[2] - mean), (c[3] + c[4]) - (c[0] + c[1]), c[0] + c[4] - 2 * c[2]};
+}
+
+Dynamics overSevenFrames(const Track& c, int32_t mean) {
+    return {2 * (c[3] - mean), (c[4] + c[5]) - (c[1] + c[2]),
+            (2 * (c[0] + c[6]) + (c[1] + c[5]) - (c[2] + c[4]) - 4 * c[3]) >> 1};
+}
+
+Dynamics overNineFramesWide(const Track& c, int32_t mean) {
+    return {4 * (c[4] - mean), (4 * (c[5] - c[3]) + 8 * (c[6] - c[2])) / 10,
+            (16 * (c[0] + c[1] + c[7] + c[8]) + 4 * (c[2] + c[6]) - 16 * (c[3] + c[5]) - 40 * c[4]) / 100};
+}
+
+// The same weights, with the low bits of every term dropped first.
+Dynamics overNineFrames(const Track& c, int32_t mean) {
+    const int32_t slope = (c[5] >> 5) + (c[6] >> 4) - (c[3] >> 5) - (c[2] >> 4);
+    const int32_t outer = (c[0] >> 3) + (c[1] >> 3) + (c[2] >> 5) + (c[6] >> 5) + (c[7] >> 3) + (c[8] >> 3);
+    const int32_t inner = (c[3] >> 3) + 5 * (c[4] >> 4) + (c[5] >> 3);
+    return {((c[4] - mean) >> 5) * 128, slope * 128 / 10, (outer - inner) * 128 / 100};
+}
+
+template <Dynamics (*Formula)(const Track&, int32_t)>
+void writeDynamics(MfccHistory& history, std::span<int16_t> row) {
+    std::array<const int16_t*, kWidestDeltaWindow> frames;
+    for (uint32_t j = 0; j < frames.size(); ++j) frames[j] = ringRow(history, history.frameCount + 1 + j).data();
+
+    const size_t count = history.mean.size();
+    for (size_t i = 0; i < count; ++i) {
+        Track track;
+        for (size_t j = 0; j < track.size(); ++j) track[j] = frames[j][i];
+        const Dynamics dynamics = Formula(track, history.mean[i]);
+        row[i] = clampSymmetric16(dynamics.level);
+        row[count + i] = clampSymmetric16(dynamics.delta);
+        row[2 * count + i] = clampSymmetric16(dynamics.acceleration);
+    }
+}
+
+void imfccddDeltas(const MfccConfig& config, MfccHistory& history, std::span<int16_t> row) {
+    if (config.deltaWindow == 3) return writeDynamics<overThreeFrames>(history, row);
+    if (config.deltaWindow == 5) return writeDynamics<overFiveFrames>(history, row);
+    if (config.deltaWindow == 7) return writeDynamics<overSevenFrames>(history, row);
+    if (config.has(MFCC_DELTA9_WIDE)) return writeDynamics<overNineFramesWide>(history, row);
+    writeDynamics<overNineFrames>(history, row);
+}
+
+struct Output {
+    FeatureRows rows;
+    std::span<int16_t> energies;
+    uint32_t written = 0;
+};
+
+// The newest frame is in the ring, which completes the window around the one half a window back.
+void finishFrame(const MfccConfig& config, MfccHistory& history, Output& output) {
+    if (history.frameCount >= halfWindow(config) && output.written < output.rows.count) {
+        const auto centre = ringRow(history, history.frameCount - halfWindow(config));
+        if (!output.energies.empty()) output.energies[output.written] = centre.empty() ? int16_t{0} : centre[0];
+        imfccddUpdateMean(config, history);
+        imfccddDeltas(config, history, output.rows[output.written++]);
+    }
+    ++history.frameCount;
+}
+
+MfccFeatures pushAll(MfccState& state, std::span<const int16_t> samples, bool flush) {
+    const uint32_t count = imfccddFrameCount(state, samples.size(), flush);
+    MfccFeatures features = {FrameBlock(count, mfccRowWidth(state.config)), HeapVector<int16_t>(count)};
+    imfccddPush(state, samples, features.rows.rows(), features.energies, flush);
+    return features;
+}
+
+}  // namespace
+
+MfccState::MfccState(const MfccConfig& usableConfig)
+    : config(usableConfig),
+      workspace(config),
+      history{FrameCutter(config.windowLength, config.frameShift), FrameBlock(config.deltaWindow, config.cepstrumCount),
+              HeapVector<int16_t>(config.cepstrumCount)} {}
+
+HeapPtr<MfccState> imfccddInit(const MfccConfig* config) {
+    return config && isUsable(*config) ? makeHeap<MfccState>(*config) : nullptr;
+}
+
+void imfccddReset(MfccState& state, bool clearMean) {
+    MfccHistory& history = state.history;
+    history.cutter.reset();
+    history.frameCount = 0;
+    std::fill(history.ring.values().begin(), history.ring.values().end(), int16_t{0});
+    if (clearMean) {
+        std::fill(history.mean.begin(), history.mean.end(), int16_t{0});
+        history.meanFrames = 0;
+    }
+}
+
+uint32_t imfccddFrameCount(const MfccState& state, size_t sampleCount, bool flush) {
+    const uint32_t lag = halfWindow(state.config);
+    const uint32_t waiting = std::min(state.history.frameCount, lag) + state.history.cutter.framesFrom(sampleCount);
+    return flush ? waiting : waiting - std::min(waiting, lag);
+}
+
+uint32_t imfccddPush(MfccState& state, std::span<const int16_t> samples, FeatureRows rows, std::span<int16_t> energies,
+                     bool flush) {
+    const MfccConfig& config = state.config;
+    MfccHistory& history = state.history;
+    Output output = {rows, energies};
+    history.cutter.cut(samples, [&](std::span<const int16_t> frame) {
+        mfccComputeFrame(config, state.workspace, frame, ringRow(history, history.frameCount));
+        if (history.frameCount == 0) {
+            for (uint32_t row = halfWindow(config) + 1; row < history.ring.count(); ++row) copyFrame(history, 0, row);
+        }
+        finishFrame(config, history, output);
+    });
+    if (flush && history.frameCount > 0) {
+        for (uint32_t padded = 0; padded < halfWindow(config); ++padded) {
+            copyFrame(history, history.frameCount - 1, history.frameCount);
+            finishFrame(config, history, output);
+        }
+    }
+    return output.written;
+}
+
+std::optional<MfccFeatures> imfccddGetFeats(MfccState* state, const MfccConfig* config, bool prime,
+                                            std::span<const int16_t> samples) {
+    if (!state && !config) {
+        logInfo("Error: featOb and featObC are both NULL\n");
+        return std::nullopt;
+    }
+    const HeapPtr<MfccState> temporary = state ? nullptr : imfccddInit(config);
+    if (!state) state = temporary.get();
+    if (!state) {
+        logInfo("Error: featOb is NULL\n");
+        return std::nullopt;
+    }
+
+    imfccddReset(*state, true);
+    if (prime) {
+        if (imfccddFrameCount(*state, samples.size(), false) == 0) return pushAll(*state, {}, false);
+        pushAll(*state, samples, false);
+        pushAll(*state, samples, true);
+        imfccddReset(*state, false);
+    }
+    MfccFeatures features = pushAll(*state, samples, true);
+    imfccddReset(*state, true);
+    return features;
+}
+
+}  // namespace zyn

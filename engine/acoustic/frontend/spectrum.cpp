@@ -1,0 +1,289 @@
+// The real frame is taken as half as many complex points, transformed by a radix-2 decimation in time, and unfolded.
+//
+// The transform has constant geometry: every stage combines the first half of the points with the second and
+// interleaves the results, so that each is one long loop over consecutive values, which the compiler vectorises. The
+// butterflies and their rounding are those of the in-place form, and the points end up in bit-reversed order.
+#include "acoustic/frontend/spectrum.h"
+
+#include <bit>
+
+#include "acoustic/frontend/analysis_tables.h"
+#include "runtime/base/fixed_point.h"
+
+namespace zyn {
+namespace {
+
+constexpr int16_t kPreEmphasisQ15 = 31785;  // 0.97
+
+// A peak above `low` and at most `high`.
+struct PeakRange {
+    int32_t low;
+    int32_t high;
+};
+constexpr PeakRange kRoomToDouble = {8192, 16384};
+constexpr PeakRange kRoomToQuadruple = {4096, 8192};
+constexpr int32_t kThirdOfFullScale = 10922;
+
+struct Complex {
+    int16_t re;
+    int16_t im;
+};
+
+uint32_t powerOf(Complex value) {
+    return static_cast<uint32_t>(value.re * value.re) + static_cast<uint32_t>(value.im * value.im);
+}
+
+int32_t peakOf(std::span<const int16_t> values) {
+    int16_t lowest = 0;
+    int16_t highest = 0;
+    for (const int16_t value : values) {
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+    return std::max<int32_t>(-lowest, highest);
+}
+
+// Up for negative `bits`. Masking the count tells the compiler that 16-bit lanes suffice.
+void scaleDown(std::span<int16_t> values, int bits) {
+    if (bits > 0) {
+        for (int16_t& value : values) value = wrap16(value >> (bits & 15));
+    } else if (bits < 0) {
+        const int16_t gain = wrap16(1 << -bits);
+        for (int16_t& value : values) value = wrap16(value * gain);
+    }
+}
+
+// Brings the peak of the values into range, and returns the bits by which that scaled them down.
+int fbankRescale(std::span<int16_t> values, PeakRange range) {
+    int32_t peak = peakOf(values);
+    if (peak == 0) return 0;
+    int bits = 0;
+    for (; peak > range.high; peak >>= 1) ++bits;
+    for (; peak <= range.low; peak *= 2) --bits;
+    scaleDown(values, bits);
+    return bits;
+}
+
+// The bits by which to scale a windowed frame down so that twice its peak stays below a third of full scale.
+int bitsToSixthOfFullScale(int32_t peak) {
+    constexpr int kMostBitsUp = 10;
+    constexpr int32_t kLimit = kThirdOfFullScale - 1;
+    int bits = 1;
+    if (peak == 0) return bits;
+    for (; peak < kLimit && bits > -kMostBitsUp; peak *= 2) --bits;
+    for (; peak > kLimit; peak >>= 1) ++bits;
+    return bits;
+}
+
+// The window halves the values as well, which makes up for what pre-emphasis can add.
+void emphasiseAndWindow(size_t length, const int16_t* __restrict frame, const uint16_t* __restrict window,
+                        int16_t* __restrict out) {
+    for (size_t i = 0; i < length; ++i) {
+        const int32_t emphasised = frame[i + 1] - ((frame[i] * kPreEmphasisQ15) >> 15);
+        out[i] = wrap16((clampSymmetric16(emphasised) * window[i]) >> 16);
+    }
+}
+
+void deinterleave(size_t pairCount, const int16_t* __restrict pairs, int16_t* __restrict firsts,
+                  int16_t* __restrict seconds) {
+    for (size_t i = 0; i < pairCount; ++i) {
+        firsts[i] = pairs[2 * i];
+        seconds[i] = pairs[2 * i + 1];
+    }
+}
+
+template <int Bits>
+Complex rotate(Complex value, int16_t cosine, int16_t sine) {
+    return {wrap16(wrapSub(value.re * cosine, value.im * sine) >> Bits),
+            wrap16(wrapAdd(value.re * sine, value.im * cosine) >> Bits)};
+}
+
+// a + t and a - t. Halved, they keep the seventeenth bit, without leaving 16-bit lanes.
+template <bool Halve>
+void storeSumAndDifference(int16_t a, int16_t t, int16_t* pair) {
+    pair[0] = wrap16(Halve ? (a & t) + ((a ^ t) >> 1) : a + t);
+    pair[1] = wrap16((Halve ? pair[0] : a) - t);
+}
+
+template <int TwiddleBits, bool Halve>
+void butterflies(size_t count, const int16_t* __restrict re, const int16_t* __restrict im,
+                 const int16_t* __restrict twiddles, int16_t* __restrict outRe, int16_t* __restrict outIm) {
+    for (size_t i = 0; i < count; ++i) {
+        const Complex turned = rotate<TwiddleBits>({re[count + i], im[count + i]}, twiddles[i], twiddles[count + i]);
+        storeSumAndDifference<Halve>(re[i], turned.re, outRe + 2 * i);
+        storeSumAndDifference<Halve>(im[i], turned.im, outIm + 2 * i);
+    }
+}
+
+// Points k and n - k of the transform hold bin k of the spectrum of the even samples and of that of the odd ones. The
+// odd part is turned by the half step that lies between them.
+struct Unfolded {
+    Complex even;
+    Complex odd;
+};
+
+template <int Bits>
+struct UnfoldShifting {
+    Unfolded operator()(Complex point, Complex mirror, int16_t cosine, int16_t sine) const {
+        const auto scaled = [](int32_t sum) { return wrap16(sum >> Bits); };
+        const Complex odd = {scaled(mirror.re - point.re), scaled(point.im + mirror.im)};
+        return {{scaled(point.re + mirror.re), scaled(point.im - mirror.im)},
+                rotate<kMfccCosineBits>(odd, sine, cosine)};
+    }
+};
+
+// The same with the filter bank's rounding: halves towards zero, and each product shifted by itself.
+struct UnfoldTruncating {
+    Unfolded operator()(Complex point, Complex mirror, int16_t cosine, int16_t sine) const {
+        const auto half = [](int32_t sum) { return wrap16(sum / 2); };
+        const auto times = [](int16_t value, int16_t factor) { return (value * factor) >> kFbankCosineBits; };
+        const Complex odd = {half(mirror.re - point.re), half(point.im + mirror.im)};
+        return {
+            {half(point.re + mirror.re), half(point.im - mirror.im)},
+            {wrap16(times(odd.re, sine) - times(odd.im, cosine)), wrap16(times(odd.im, sine) + times(odd.re, cosine))}};
+    }
+};
+
+// The upper bins run downwards from `topPower`.
+template <class Unfold>
+void unfoldPowers(Unfold unfold, size_t count, const int16_t* __restrict pairs, const int16_t* __restrict twiddles,
+                  uint32_t* __restrict powers, uint32_t* __restrict topPower) {
+    for (size_t k = 0; k < count; ++k) {
+        const Complex point = {pairs[k], pairs[count + k]};
+        const Complex mirror = {pairs[2 * count + k], pairs[3 * count + k]};
+        const auto [even, odd] = unfold(point, mirror, twiddles[k], twiddles[count + k]);
+        powers[k] = powerOf({wrap16(even.re - odd.re), wrap16(odd.im + even.im)});
+        *(topPower - k) = powerOf({wrap16(even.re + odd.re), wrap16(odd.im - even.im)});
+    }
+}
+
+}  // namespace
+
+Spectrum::Spectrum(size_t windowLength, std::span<const uint16_t> windowHalf, size_t fftSize,
+                   std::span<const int16_t> cosine, size_t binCount)
+    : stageCount_(std::countr_zero(fftSize / 2)),
+      window_(windowLength),
+      bitReversed_(fftSize / 2),
+      scaledFrame_(1 + windowLength),
+      values_(fftSize),
+      scratch_(fftSize),
+      powers_(std::max(binCount, fftSize / 2 + 1)) {
+    for (size_t i = 0; i < windowLength; ++i) {
+        const size_t fromEdge = std::min(i, windowLength - 1 - i);
+        window_[i] = fromEdge < windowHalf.size() ? windowHalf[fromEdge] : kUnitWeight;
+    }
+    for (size_t i = 1; i < pointCount(); ++i) {
+        bitReversed_[i] = static_cast<uint16_t>(bitReversed_[i / 2] / 2 + (i % 2) * pointCount() / 2);
+    }
+    prepareTwiddles(cosine);
+}
+
+void Spectrum::prepareTwiddles(std::span<const int16_t> cosine) {
+    const size_t quarter = pointCount() / 2;  // of a turn, in steps of the table; also the butterflies in a stage
+    const auto append = [&](auto angleOf) {
+        for (size_t i = 0; i < quarter; ++i) {
+            const size_t angle = angleOf(i);
+            twiddles_.push_back(angle < quarter ? cosine[angle] : wrap16(-cosine[2 * quarter - angle]));
+        }
+        for (size_t i = 0; i < quarter; ++i) {
+            const size_t angle = angleOf(i);
+            twiddles_.push_back(cosine[angle < quarter ? quarter - angle : angle - quarter]);
+        }
+    };
+    twiddles_.reserve((stageCount_ + 1) * pointCount());
+    for (int stage = 0; stage < stageCount_; ++stage) {
+        append([&](size_t i) { return bitReversed_[i % (size_t{1} << stage)]; });
+    }
+    append([](size_t i) { return i; });
+}
+
+int Spectrum::scaleThenWindow(std::span<const int16_t> frame) {
+    std::copy(frame.begin(), frame.end(), scaledFrame_.begin());
+    const int bits = fbankRescale(scaledFrame_, kRoomToDouble);
+    loadWindowed(scaledFrame_);
+    return bits;
+}
+
+int Spectrum::windowThenScale(std::span<const int16_t> frame) {
+    loadWindowed(frame);
+    const int bits = bitsToSixthOfFullScale(peakOf(values_));
+    scaleDown(values_, bits);
+    return bits;
+}
+
+void Spectrum::loadWindowed(std::span<const int16_t> frame) {
+    emphasiseAndWindow(window_.size(), frame.data(), window_.data(), scratch_.data());
+    std::fill(scratch_.begin() + window_.size(), scratch_.end(), int16_t{0});
+    deinterleave(pointCount(), scratch_.data(), values_.data(), values_.data() + pointCount());
+}
+
+template <int TwiddleBits, bool Halve>
+void Spectrum::runStage(int stage) {
+    const size_t points = pointCount();
+    butterflies<TwiddleBits, Halve>(points / 2, values_.data(), values_.data() + points,
+                                    twiddles_.data() + stage * points, scratch_.data(), scratch_.data() + points);
+    values_.swap(scratch_);
+}
+
+// Lays points k and n - k side by side in natural order, for k below n / 2.
+void Spectrum::pairMirroredPoints() {
+    const size_t points = pointCount();
+    const size_t count = points / 2;
+    for (size_t k = 1; k < count; ++k) {
+        const size_t point = bitReversed_[k];
+        const size_t mirror = bitReversed_[points - k];
+        scratch_[k] = values_[point];
+        scratch_[count + k] = values_[points + point];
+        scratch_[2 * count + k] = values_[mirror];
+        scratch_[3 * count + k] = values_[points + mirror];
+    }
+}
+
+template <class Unfold>
+void Spectrum::computePowers(Unfold unfold, int shift) {
+    const size_t points = pointCount();
+    pairMirroredPoints();
+    unfoldPowers(unfold, points / 2, scratch_.data(), twiddles_.data() + stageCount_ * points, powers_.data(),
+                 powers_.data() + points);
+
+    // Two points are their own mirrors. The first holds both the constant term and that at the Nyquist frequency.
+    const Complex first = {values_[0], values_[points]};
+    const Complex middle = {values_[1], values_[points + 1]};
+    powers_[0] = powerOf({wrap16((first.re + first.im) >> shift), 0});
+    powers_[points / 2] = powerOf({wrap16(middle.re >> shift), wrap16(middle.im >> shift)});
+    std::fill(powers_.begin() + points, powers_.end(), powerOf({wrap16((first.re - first.im) >> shift), 0}));
+}
+
+int Spectrum::transformHalving() {
+    int bits = 0;
+    int32_t peak = 0;  // the first stage never halves
+    for (int stage = 0; stage < stageCount_; ++stage) {
+        if (peak > kThirdOfFullScale) {
+            runStage<kMfccCosineBits, true>(stage);
+            ++bits;
+        } else {
+            runStage<kMfccCosineBits, false>(stage);
+        }
+        peak = peakOf(values_);
+    }
+    if (peak > kRoomToQuadruple.high) {
+        computePowers(UnfoldShifting<2>(), 1);
+        return bits + 1;
+    }
+    computePowers(UnfoldShifting<1>(), 0);
+    return bits;
+}
+
+int Spectrum::transformRescaling() {
+    constexpr int kRightAngledStages = 2;  // these turn by multiples of 90 degrees, so they at most double a value
+    int bits = 0;
+    for (int stage = 0; stage < stageCount_; ++stage) {
+        bits += fbankRescale(values_, stage < kRightAngledStages ? kRoomToDouble : kRoomToQuadruple);
+        runStage<kFbankCosineBits, false>(stage);
+    }
+    bits += fbankRescale(values_, kRoomToQuadruple);
+    computePowers(UnfoldTruncating(), 0);
+    return bits;
+}
+
+}  // namespace zyn
