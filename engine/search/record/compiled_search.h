@@ -5,6 +5,7 @@
 // entryStates and exitStates. Nothing here checks the record; whoever loads one does that once.
 #pragma once
 
+#include "acoustic/names/names.h"
 #include "runtime/objects/owned.h"
 #include "runtime/records/search.h"
 
@@ -28,9 +29,6 @@ inline constexpr uint32_t kMarkParity = 1u << 31;         // alternates along th
 
 // In predCount: the only predecessor is state + 1. In succCount: the only successor is state - 1.
 inline constexpr uint16_t kChainArc = 0xFFFF;
-
-// In namesCrcs: the search is not tied to one names object.
-inline constexpr uint32_t kAnyNamesCrc = 0xDEADBEEF;
 
 inline constexpr int16_t kNoSpeakerMode = -1024;  // svMode
 inline constexpr uint16_t kFillerSlots = 3;       // garbage, any and nota, which end the score vector
