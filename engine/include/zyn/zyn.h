@@ -12,6 +12,7 @@
 #include "zyn/recog.h"
 #include "zyn/recog_run.h"
 #include "zyn/recording_checks.h"
+#include "zyn/search.h"
 #include "zyn/search_build.h"
 #include "zyn/search_versions.h"
 #include "zyn/session.h"

@@ -14,8 +14,8 @@ inline constexpr BackLink kNoLink = 0x0FFFFFFF;
 
 enum class Level : uint8_t { kWord, kPhone, kState };
 
-inline constexpr uint16_t kNoLabel = 0xFFFF;
-inline constexpr uint16_t kRootLabel = kNoLabel;  // of the word entry with which a spotter's path starts
+inline constexpr uint16_t kUnlabelled = 0xFFFF;
+inline constexpr uint16_t kRootLabel = kUnlabelled;  // of the word entry with which a spotter's path starts
 
 struct BackEntry {
     Level level;

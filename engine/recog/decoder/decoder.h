@@ -70,6 +70,10 @@ struct Hypothesis : Alignment {
     int32_t garbageRatio = 0;  // of the whole utterance, times kRatioScale; for a spotting search the score
 };
 
+inline wordGraph& graphOf(Alignment& alignment, Level level) {
+    return level == Level::kWord ? alignment.words : level == Level::kPhone ? alignment.phones : alignment.states;
+}
+
 using NamesList = std::span<const Names* const>;  // one per acoustic model of the search
 
 class Decoder {
@@ -155,7 +159,7 @@ protected:
     Hypothesis hypothesisOf(const PathEnd& path, uint16_t firstBegin, GarbageMode mode) const;
 
     // State entries carry the state's number where that fits a label, and otherwise only its score slot.
-    bool hasStateIds() const { return search_.numStates <= kNoLabel; }
+    bool hasStateIds() const { return search_.numStates <= kUnlabelled; }
 
     const searchfC16& search_;
     Tuning tuning_;

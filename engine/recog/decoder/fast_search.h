@@ -115,7 +115,7 @@ public:
 private:
     class FrameStep;
 
-    static constexpr uint32_t kNoState = UINT32_MAX;
+    static constexpr uint32_t kNowhere = UINT32_MAX;
     static constexpr uint16_t kNoEntry = 0xFFFF;
 
     // Where a state's token for the next frame is written. Only loop states are read after they were processed, so
@@ -124,8 +124,13 @@ private:
         return state < nextLoopTokens_.size() ? nextLoopTokens_[state] : tokens_[state];
     }
 
+    bool hasFixedStore() const { return search_.backTableSize > 0; }
+    BackEntry rootEntry() const { return {Level::kWord, kRootLabel, frame_, 0, kNoLink}; }
+
     void resetToken(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
+    uint32_t settleStates(int16_t offset);
+    void collectHistory();
     void backTableMarkLive(BackLink keep = kNoLink);
     void rebaseFrames();
     std::optional<PathEnd> bestPathEnd(int32_t limit, bool needsWord) const;

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "recog/decoder/decoder.h"
+#include "zyn/search_build.h"
 
 namespace zyn {
 
-inline constexpr uint16_t MAXBEST = 5;
+inline constexpr uint16_t MAXBEST = ZYN_MAXBEST;
 
 struct NbestSettings {
     float pruningTarget = 1;  // share of the states
@@ -23,6 +24,12 @@ class TokenList;
 
 class NbestSearch final : public Decoder {
 public:
+    struct Token {
+        int16_t score;
+        uint16_t entryFrame;
+        BackLink link;
+    };
+
     // Use createNbestState, which checks the arguments.
     NbestSearch(const searchfC16& search, NamesList names, const NbestSettings& settings);
 
@@ -44,12 +51,6 @@ public:
     }
 
 private:
-    struct Token {
-        int16_t score;
-        uint16_t entryFrame;
-        BackLink link;
-    };
-
     // A place holds the tokens of one state. Loop states are read after they were processed, so each has a second
     // place, after those of all states, for its tokens of the next frame. All others are updated where they are.
     struct Place {
@@ -65,6 +66,8 @@ private:
     std::span<const Token> tokensAt(uint32_t place) const {
         return {&tokens_[size_t{place} * nbest_], places_[place].tokenCount};
     }
+
+    int32_t durationOf(const Token& token) const { return frame_ + 1 - token.entryFrame; }
 
     void scoreInPlace();
     int16_t propagateTokens();
