@@ -9,7 +9,6 @@ constexpr int32_t kOneQ11 = 2048;
 constexpr int32_t kOneQ13 = 8192;
 constexpr int32_t kLn2Q13 = 5678;
 constexpr int32_t kLogFloorQ13 = -94314;
-constexpr double kMaxSigmoidSum = 100;
 
 TableEntries tabulate(double (*valueAt)(int entry)) {
     TableEntries entries;
@@ -72,6 +71,6 @@ int32_t fixLog(int32_t valueQ13) {
     return (intervals > 0 ? fixLogTable()[intervals - 1] : 0) - kLn2Q13 * doublings;
 }
 
-float dnnSigmoid(double sum) { return static_cast<float>(logistic(std::clamp(sum, -kMaxSigmoidSum, kMaxSigmoidSum))); }
+float dnnSigmoid(double sum) { return static_cast<float>(logistic(std::clamp(sum, -kMaxFloatSum, kMaxFloatSum))); }
 
 }  // namespace zyn

@@ -10,6 +10,7 @@
 namespace zyn {
 
 inline constexpr int16_t kOneQ12 = 4096;
+inline constexpr int32_t kOneQ24 = 1 << 24;
 
 // ln 1e-5, times 1024.
 inline constexpr int16_t kScoreFloor = -11789;
@@ -41,12 +42,17 @@ struct TableGrid {
 inline constexpr TableGrid kSigmoidGrid = {565, 116};
 inline constexpr TableGrid kLogSigmoidGrid = {356, 184};
 
-// Q12 to Q12.
-inline int16_t tableSigmoid(int32_t sumQ12, ActivationTable table) {
+// Q12 to Q24.
+inline int32_t tableSigmoidQ24(int32_t sumQ12, ActivationTable table) {
     const int32_t steps = kSigmoidGrid.stepsOf(sumQ12);
     if (steps + TableGrid::kZeroEntry < 0) return 0;
-    if (steps + TableGrid::kZeroEntry > TableGrid::kLastInterval) return kOneQ12;
-    return wrap16(kSigmoidGrid.interpolate(sumQ12, steps, table) >> 12);
+    if (steps + TableGrid::kZeroEntry > TableGrid::kLastInterval) return kOneQ24;
+    return kSigmoidGrid.interpolate(sumQ12, steps, table);
+}
+
+// Q12 to Q12.
+inline int16_t tableSigmoid(int32_t sumQ12, ActivationTable table) {
+    return wrap16(tableSigmoidQ24(sumQ12, table) >> 12);
 }
 
 // Q12 to a score. Below the table the function is its own argument.
@@ -62,6 +68,9 @@ int32_t fixExp(int32_t valueQ11);
 
 // The natural logarithm, Q13 to Q13, limited to the arguments from 1e-5 to 2.
 int32_t fixLog(int32_t valueQ13);
+
+// Float units limit their sums to this magnitude.
+inline constexpr double kMaxFloatSum = 100;
 
 float dnnSigmoid(double sum);
 

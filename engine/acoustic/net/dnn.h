@@ -73,6 +73,12 @@ Owned<Record> takeNet(HeapPtr<dnn> evaluator) {
     return net;
 }
 
+// Calls `visit` with both nets, which must be of one kind.
+template <class Visit>
+decltype(auto) visitNets(const dnn& first, const dnn& second, Visit visit) {
+    return visitNet(first, [&]<class Record>(Record& net) { return visit(net, *static_cast<Record*>(second.net())); });
+}
+
 // Names on the standard error stream each scale that a reader of signed values would take for negative.
 void reportHugeScales(std::span<const uint16_t> scales);
 

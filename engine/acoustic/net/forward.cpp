@@ -46,13 +46,6 @@ void finishLogSoftmax(std::span<int16_t> units, OutputMask mask) {
     for (int16_t& unit : units) unit = unit > 0 ? wrap16(fixLog((unit << 13) / total) >> 3) : kScoreFloor;
 }
 
-// Unlike the fixed-point layer, this one neither doubles the sums nor divides by the total.
-void finishFloatSoftmax(std::span<float> units) {
-    float peak = 0;
-    for (const float sum : units) peak = std::max(peak, sum);
-    for (float& unit : units) unit = static_cast<float>(std::exp(double{unit} - peak));
-}
-
 template <class Weight>
 void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, OutputMask outputMask,
                   const ActivationTables& tables, FixedKernel<Weight> dot) {
@@ -104,6 +97,12 @@ void dnnForwardFloat(const NetView<float>& net, std::span<float> activations, Ou
 float floatActivation(uint8_t activation, double sum) {
     if (activation == ACT_SIGMOID || activation == ACT_LOG_SIGMOID) return dnnSigmoid(sum);
     return static_cast<float>(activation == ACT_RELU ? std::max(sum, 0.0) : sum);
+}
+
+void finishFloatSoftmax(std::span<float> units) {
+    float peak = 0;
+    for (const float sum : units) peak = std::max(peak, sum);
+    for (float& unit : units) unit = static_cast<float>(std::exp(double{unit} - peak));
 }
 
 }  // namespace zyn

@@ -21,4 +21,8 @@ void dnnForwardFloat(const NetView<float>& net, std::span<float> activations, Ou
 // What a float unit gives for its sum. A log-sigmoid unit gives the probability, as a sigmoid unit does.
 float floatActivation(uint8_t activation, double sum);
 
+// Turns the sums of a float log-softmax layer into its values. Unlike the fixed-point layer, it neither doubles the
+// sums nor divides by the total.
+void finishFloatSoftmax(std::span<float> units);
+
 }  // namespace zyn

@@ -111,6 +111,17 @@ double dotPrecise(const float* activations, const float* weights, size_t count) 
     return sum;
 }
 
+void addScaled(std::span<float> target, float factor, std::span<const float> values) {
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= target.size(); i += 4) {
+        const __m128 steps = _mm_mul_ps(_mm_set1_ps(factor), _mm_loadu_ps(&values[i]));
+        _mm_storeu_ps(&target[i], _mm_add_ps(_mm_loadu_ps(&target[i]), steps));
+    }
+#endif
+    for (; i < target.size(); ++i) target[i] += factor * values[i];
+}
+
 size_t momentumUpdate(std::span<float> weights, std::span<const float> inputs, std::span<const float> errors,
                       float rate, std::span<float> velocities, float momentum) {
     size_t index = 0;

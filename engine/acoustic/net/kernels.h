@@ -26,6 +26,9 @@ FloatKernel selectDotF32(bool useSimd);
 // A float dot product summed in double precision. It gives the same bits on every processor.
 double dotPrecise(const float* activations, const float* weights, size_t count);
 
+// Adds `factor` times each of `values` to `target`, which is as long and lies apart from them.
+void addScaled(std::span<float> target, float factor, std::span<const float> values);
+
 // A gradient step with momentum on one row of weights per error. Answers the number of weights that it changed.
 size_t momentumUpdate(std::span<float> weights, std::span<const float> inputs, std::span<const float> errors,
                       float rate, std::span<float> velocities, float momentum);

@@ -8,9 +8,24 @@
 
 namespace zyn {
 
+template <class Record>
+inline constexpr bool kIsMultiLayer = std::is_pointer_v<decltype(Record::layerSizes)>;
+
+template <class Record>
+inline constexpr bool kHasTables = !kIsMultiLayer<Record> && std::is_integral_v<typename Record::Weight>;
+
 template <class Weight>
 class NetDraft {
 public:
+    NetDraft() = default;
+
+    // Everything that the net stores, whether its layers use it or not.
+    explicit NetDraft(const NetView<Weight>& net)
+        : sizes_(net.sizes.begin(), net.sizes.end()),
+          flags_(net.flags.begin(), net.flags.end()),
+          scales_(net.scales.begin(), net.scales.end()),
+          weights_(net.weights.begin(), net.weights.end()) {}
+
     // A size that 16 bits cannot hold makes finish() fail.
     void addLayer(size_t size, uint8_t flags) {
         overflowed_ |= size > UINT16_MAX;
@@ -20,6 +35,11 @@ public:
 
     void addLayersOf(const NetShape& shape, size_t count) {
         for (size_t layer = 0; layer < count; ++layer) addLayer(shape.sizes[layer], shape.flags[layer]);
+    }
+
+    // Changes the last layer's activation if it is `from`.
+    void switchOutputActivation(uint8_t from, uint8_t to) {
+        if ((flags_.back() & kActivationBits) == from) flags_.back() = (flags_.back() & ~kActivationBits) | to;
     }
 
     // A zero-filled row, valid until the next is added. Float nets ignore the scale.
@@ -51,18 +71,29 @@ public:
     Owned<Record> finish() const {
         if (overflowed_ || sizes_.size() > UINT16_MAX || scales_.size() > UINT16_MAX) return nullptr;
         auto net = makeRecord<Record>();
-        if constexpr (requires { net->layerCount; }) {
+        if constexpr (kIsMultiLayer<Record>) {
             assignArray(net->layerSizes, net->layerCount, sizes_);
             assignArray(net->layerFlags, net->layerCount, flags_);
         } else {
             std::copy_n(sizes_.begin(), std::size(net->layerSizes), net->layerSizes);
         }
-        if constexpr (requires { net->tableLength; }) {
+        if constexpr (kHasTables<Record>) {
             assignArray(net->sigmoidTable, net->tableLength, dnnSigmoidTable());
             assignArray(net->logSigmoidTable, net->tableLength, dnnLogSigmoidTable());
         }
         if constexpr (NetView<Weight>::kScaled) assignArray(net->scales, net->scaleCount, scales_);
         assignArray(net->weights, net->weightCount, weights_);
+        return net;
+    }
+
+    // The same, but with the tables of `model`.
+    template <class Record>
+    Owned<Record> finishLike(const Record& model) const {
+        Owned<Record> net = finish<Record>();
+        if constexpr (kHasTables<Record>) {
+            if (net) assignArray(net->sigmoidTable, net->tableLength, model.sigmoidSpan());
+            if (net) assignArray(net->logSigmoidTable, net->tableLength, model.logSigmoidSpan());
+        }
         return net;
     }
 

@@ -6,6 +6,8 @@
 #include "zyn/config.h"
 #include "zyn/memory.h"
 #include "zyn/names.h"
+#include "zyn/net_edit.h"
+#include "zyn/net_training.h"
 #include "zyn/nets.h"
 #include "zyn/objects.h"
 #include "zyn/pronun.h"

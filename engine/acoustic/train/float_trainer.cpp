@@ -1,0 +1,65 @@
+// Trains a float two-layer net.
+#include "acoustic/net/kernels.h"
+#include "acoustic/net/nn_float.h"
+#include "acoustic/train/schedule.h"
+
+namespace zyn {
+namespace {
+
+class TwoLayerTrainer final : public FloatTrainer {
+public:
+    TwoLayerTrainer(nnC& net, nnCEval& evaluator, const TrainOptions& options)
+        : FloatTrainer(options, evaluator.outputs.size()),
+          evaluator_(evaluator),
+          hiddenWeights_(net.weightSpan()),
+          outputWeights_(hiddenWeights_.subspan(evaluator.hidden.size() * evaluator.inputs.size())),
+          awakeUnits_(evaluator.hidden.size()),
+          hiddenErrors_(evaluator.hidden.size()) {
+        progress_.evaluator = &evaluator;
+    }
+
+private:
+    void learn(const Sample& sample) override {
+        readFeatures(sample, std::span(evaluator_.inputs).first(viewOf(*evaluator_.net).featureCount()));
+        for (uint8_t& awake : awakeUnits_) awake = !dropsUnit();
+        nnCPropagate(evaluator_, awakeUnits_, sample.outputs);
+        updateOutputLayer(sample);
+        if (options_.updateHidden) updateHiddenLayer();
+    }
+
+    void updateOutputLayer(const Sample& sample) {
+        const std::span<const float> hidden = evaluator_.hidden;
+        std::ranges::fill(hiddenErrors_, 0.0f);
+        for (size_t output = 0; output < sample.outputs.size(); ++output) {
+            if (!sample.outputs[output]) continue;
+            const float error = errorOf(sample, output, evaluator_.outputs[output]);
+            const std::span<float> row = outputWeights_.subspan(output * hidden.size(), hidden.size());
+            if (options_.updateHidden) addScaled(hiddenErrors_, error, row);
+            addScaled(row, -rate_ * error, hidden);
+        }
+    }
+
+    void updateHiddenLayer() {
+        const std::span<const float> inputs = evaluator_.inputs;
+        for (size_t unit = 0; unit < hiddenErrors_.size(); ++unit) {
+            const float value = evaluator_.hidden[unit];
+            const float error = hiddenErrors_[unit] * value * (1 - value);
+            addScaled(hiddenWeights_.subspan(unit * inputs.size(), inputs.size()), -rate_ * error, inputs);
+        }
+    }
+
+    nnCEval& evaluator_;
+    std::span<float> hiddenWeights_;
+    std::span<float> outputWeights_;
+    HeapVector<uint8_t> awakeUnits_;
+    HeapVector<float> hiddenErrors_;
+};
+
+}  // namespace
+
+uint16_t nnTrainFloat(nnC& net, trainingSet& set, const TrainOptions& options) {
+    const HeapPtr<nnCEval> evaluator = nnCEvalCreate(net);
+    return evaluator ? TwoLayerTrainer(net, *evaluator, options).train(set) : 0;
+}
+
+}  // namespace zyn

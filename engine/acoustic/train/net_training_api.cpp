@@ -1,0 +1,41 @@
+// The public calls of zyn/net_training.h.
+#include "acoustic/train/trainers.h"
+
+using namespace zyn;
+
+namespace {
+
+bool isUsable(const trainingSet* set) { return set && (set->sampleCount == 0 || (set->features && set->labels)); }
+
+}  // namespace
+
+void computeClassWeights(trainingSet* set, const nnC* net) {
+    if (set && net) computeClassWeights(*set, net->layerSizes[kOutputLayer]);
+}
+
+uint16_t nnTrainFloat(nnC* net, float rate, float decay, uint16_t epochs, trainingSet* set, void* context,
+                      trainCallback callback, const uint8_t* mask, uint16_t pairOffset, int16_t updateHidden,
+                      int32_t noClassWeights, float dropoutRate) {
+    if (!net || !isUsable(set)) return 0;
+    return nnTrainFloat(*net, *set,
+                        {rate, decay, epochs, context, callback, mask, pairOffset, updateHidden != 0,
+                         noClassWeights == 0, dropoutRate});
+}
+
+uint16_t cnnTrainFixed(cnnC* net, float rate, float decay, uint16_t epochs, trainingSet* set, void* context,
+                       trainCallback callback, const uint8_t* mask, uint16_t pairOffset, int16_t updateHidden,
+                       int32_t noClassWeights, float dropoutRate) {
+    if (!net || !isUsable(set)) return 0;
+    return cnnTrainFixed(*net, *set,
+                         {rate, decay, epochs, context, callback, mask, pairOffset, updateHidden != 0,
+                          noClassWeights == 0, dropoutRate});
+}
+
+uint16_t dnnRetrainLastLayer(dnn* evaluator, float rate, float decay, uint16_t epochs, trainingSet* set, void* context,
+                             trainCallback callback, const uint8_t* mask, uint16_t pairOffset, int16_t updateHidden,
+                             int32_t noClassWeights, float dropoutRate) {
+    if (!evaluator || !isUsable(set)) return 0;
+    return dnnRetrainLastLayer(*evaluator, *set,
+                               {rate, decay, epochs, context, callback, mask, pairOffset, updateHidden != 0,
+                                noClassWeights == 0, dropoutRate});
+}
