@@ -4,8 +4,6 @@
 // spot's frame is also its place in the rings, as long as every frame is decoded.
 #pragma once
 
-#include <optional>
-
 #include "runtime/io/ring_buffer.h"
 
 namespace zyn {
