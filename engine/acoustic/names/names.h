@@ -36,6 +36,11 @@ std::optional<uint16_t> findState(const Names& names, std::string_view name, siz
 // The state that scores this one: the target of a tied state, and any other state itself.
 uint16_t untiedState(const Names& names, uint16_t state);
 
+// The state behind a slot of the score vector, where the extra states follow the real ones directly.
+inline size_t stateOfSlot(const Names& names, size_t slot) {
+    return slot < names.realCount ? slot : slot + names.tiedCount;
+}
+
 // An entry of a phone in table form.
 inline size_t contextIndex(size_t phoneCount, size_t position, size_t left, size_t right) {
     return (position * phoneCount + left) * phoneCount + right;

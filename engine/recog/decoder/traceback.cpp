@@ -108,11 +108,9 @@ void Decoder::traceAlignment(const PathEnd& path, uint16_t firstBegin, uint16_t 
 
 std::string_view Decoder::stateName(uint16_t slot) const {
     const uint16_t model = findNamesIndex(search_.namesOffsetSpan(), slot);
-    if (model >= names_.size() || !names_[model]) return kUnknownStateName;
+    if (model >= names_.size() || !names_[model] || slot < search_.namesOffset[model]) return kUnknownStateName;
     const Names& names = *names_[model];
-    uint32_t state = slot - search_.namesOffset[model];
-    // Tied states have names but no slots; the fillers' names come after theirs.
-    if (state >= names.realCount) state += names.tiedCount;
+    const size_t state = stateOfSlot(names, size_t{slot} - search_.namesOffset[model]);
     return state < names.stateCount ? zyn::stateName(names, state) : kUnknownStateName;
 }
 
