@@ -24,9 +24,9 @@ struct WordList {
 
 struct recogRom {
     uint32_t sampleRate = 0;
-    float crossmodel = 0;  // these three are probabilities: of going on to the next word,
-    float shortpen = 0;    // of each frame that a state is too short,
-    float longpen = 0;     // and of each that it is too long
+    float crossmodel = 0;  // natural-log penalty at the end of each word
+    float shortpen = 0;    // probability for each frame that a state is too short
+    float longpen = 0;     // likewise, too long
 
     zyn::WordList predefined;  // a task-specific model knows no other words
 
