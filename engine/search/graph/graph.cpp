@@ -54,6 +54,14 @@ void Graph::moveArcs(NodeIndex dropped, NodeIndex kept) {
     }
 }
 
+ArcList entryNodes(const Graph& graph) {
+    ArcList entries;
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        if (graph[index].isEntry()) entries.push_back(index);
+    }
+    return entries;
+}
+
 void sortGraphArcs(Graph& graph) {
     for (Node& node : graph.nodes) {
         arcListSort(node.successors);

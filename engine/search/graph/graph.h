@@ -45,6 +45,13 @@ struct NodeAttributes {
     int16_t paramA = 0;  // "prior"
     int16_t paramC = 0;  // "durW"
 
+    // The three values that a grammar sets.
+    void takeParamsOf(const NodeAttributes& source) {
+        paramB = source.paramB;
+        paramA = source.paramA;
+        paramC = source.paramC;
+    }
+
     bool operator==(const NodeAttributes&) const = default;
 };
 
@@ -64,9 +71,8 @@ struct NodeFields : NodeAttributes {
     bool isWord() const { return flags & kWordNode; }
     bool isPhone() const { return flags & kPhoneNode; }
     bool isState() const { return !(flags & kNodeKindMask) && !isFreeSlot(); }
+    bool hasText() const { return flags & (kWordNode | kEmptyToken); }
     bool isFreeSlot() const { return label == kNoLabel; }  // see freeNodeSlot
-
-    bool operator==(const NodeFields&) const = delete;
 };
 
 struct Node : NodeFields {
@@ -122,6 +128,9 @@ struct Graph {
     // Hands all arcs of `dropped` over to `kept`.
     void moveArcs(NodeIndex dropped, NodeIndex kept);
 };
+
+// The nodes that follow the start, ascending.
+ArcList entryNodes(const Graph& graph);
 
 void sortGraphArcs(Graph& graph);
 

@@ -16,6 +16,9 @@ void sortGraphNodes(Graph& graph, SortMode mode);
 // the mark afterwards.
 void orderGraphNodes(Graph& graph);
 
+// Whether an arc leads to the node from itself or from a later node before `end`. Every loop holds such a node.
+bool hasBackArc(const Graph& graph, NodeIndex index, NodeIndex end);
+
 // The nodes that sortGraphNodes would choose to break the loops among the nodes from `first` up to `end`.
 HeapVector<NodeIndex> findLoopNodes(const Graph& graph, NodeIndex first, NodeIndex end);
 

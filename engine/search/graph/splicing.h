@@ -31,9 +31,7 @@ template <class Rename>
 void renameWords(Graph& graph, Rename rename) {
     WordPool pool;
     for (Node& node : graph.nodes) {
-        if (node.flags & (kWordNode | kEmptyToken)) {
-            node.label = pool.intern(rename(std::string_view(graph.pool.text(node.label))));
-        }
+        if (node.hasText()) node.label = pool.intern(rename(std::string_view(graph.pool.text(node.label))));
     }
     graph.pool = std::move(pool);
 }

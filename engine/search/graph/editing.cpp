@@ -1,0 +1,158 @@
+#include "search/graph/editing.h"
+
+#include "search/graph/splicing.h"
+
+namespace zyn {
+namespace {
+
+constexpr NodeIndex kDropped = kGraphEnd - 1;
+
+// Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
+void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
+    HeapVector<NodeIndex> newIndex(graph.nodeCount(), kDropped);
+    for (NodeIndex place = 0; place < order.size(); ++place) newIndex[order[place]] = place;
+
+    const auto renumberArcs = [&](ArcList& list) {
+        for (NodeIndex& entry : list) {
+            if (isNode(entry)) entry = newIndex[entry];
+        }
+        std::erase(list, kDropped);
+    };
+    HeapVector<Node> nodes;
+    nodes.reserve(order.size());
+    for (const NodeIndex index : order) {
+        Node& node = nodes.emplace_back(std::move(graph[index]));
+        renumberArcs(node.successors);
+        renumberArcs(node.predecessors);
+    }
+    graph.nodes = std::move(nodes);
+}
+
+template <class Predicate>
+void keepNodesIf(Graph& graph, Predicate keep) {
+    HeapVector<NodeIndex> kept;
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        if (keep(index)) kept.push_back(index);
+    }
+    if (kept.size() < graph.nodeCount()) renumberNodes(graph, kept);
+}
+
+void cutAtFirstNodeWith(Graph& graph, uint16_t flagMask) {
+    NodeIndex cut = 0;
+    while (cut < graph.nodeCount() && !(graph[cut].flags & flagMask)) ++cut;
+    keepNodesIf(graph, [cut](NodeIndex index) { return index < cut; });
+}
+
+void gatherLabelNodes(Graph& graph, uint16_t kind) {
+    for (Node& node : graph.nodes) {
+        if (node.flags & kind) node.successors = node.predecessors = ArcList();
+    }
+    gatherNodesOfKind(graph, kind);
+}
+
+// Which nodes the `onward` lists lead to from the nodes that touch the boundary.
+HeapVector<bool> reachedFrom(const Graph& graph, bool (Node::*touchesBoundary)() const, ArcList Node::*onward) {
+    HeapVector<bool> reached(graph.nodeCount());
+    HeapVector<NodeIndex> pending;
+    const auto reach = [&](NodeIndex index) {
+        if (!isNode(index) || reached[index]) return;
+        reached[index] = true;
+        pending.push_back(index);
+    };
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        if ((graph[index].*touchesBoundary)()) reach(index);
+    }
+    while (!pending.empty()) {
+        const Node& node = graph[pending.back()];
+        pending.pop_back();
+        for (const NodeIndex neighbour : node.*onward) reach(neighbour);
+    }
+    return reached;
+}
+
+void dropUnusedTexts(Graph& graph) {
+    renameWords(graph, [](std::string_view text) { return text; });
+}
+
+}  // namespace
+
+void permuteGraphNodes(Graph& graph, std::span<const NodeIndex> order) {
+    if (std::is_sorted(order.begin(), order.end())) return;
+    HeapVector<NodeIndex> whole(order.begin(), order.end());
+    while (whole.size() < graph.nodeCount()) whole.push_back(static_cast<NodeIndex>(whole.size()));
+    renumberNodes(graph, whole);
+}
+
+void gatherNodesOfKind(Graph& graph, uint16_t kindMask) {
+    HeapVector<NodeIndex> order;
+    order.reserve(graph.nodeCount());
+    for (const bool ofKind : {false, true}) {
+        for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+            if (((graph[index].flags & kindMask) != 0) == ofKind) order.push_back(index);
+        }
+    }
+    permuteGraphNodes(graph, order);
+}
+
+void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
+
+uint16_t separateLabelNodes(Graph& graph) {
+    const uint16_t mask = labelNodeMask(graph);
+    for (const uint16_t kind : {kWordNode, kPhoneNode}) {
+        if (mask & kind) gatherLabelNodes(graph, kind);
+    }
+    return mask;
+}
+
+void freeNodeSlot(Graph& graph, NodeIndex index) {
+    graph.detach(index);
+    graph[index] = Node{};
+    graph[index].label = kNoLabel;
+}
+
+void compactGraph(Graph& graph) {
+    keepNodesIf(graph, [&](NodeIndex index) { return !graph[index].isFreeSlot(); });
+}
+
+void deleteGraphNodes(Graph& graph, std::span<const NodeIndex> indices) {
+    for (const NodeIndex index : indices) graph[index].label = kNoLabel;
+    compactGraph(graph);
+}
+
+NodeIndex nodePool::takeFreeNode(NodeFields fields) {
+    if (indices_.empty()) return graph_.addNode(fields);
+    const NodeIndex index = indices_.back();
+    indices_.pop_back();
+    graph_[index] = Node{fields};
+    return index;
+}
+
+void nodePool::release(NodeIndex index) {
+    freeNodeSlot(graph_, index);
+    indices_.push_back(index);
+}
+
+void nodePool::compact() { deleteGraphNodes(graph_, std::exchange(indices_, {})); }
+
+void deleteUnreachableNodes(Graph& graph) {
+    const HeapVector<bool> reached = reachedFrom(graph, &Node::isEntry, &Node::successors);
+    keepNodesIf(graph, [&](NodeIndex index) { return reached[index]; });
+}
+
+void trimGraph(Graph& graph) {
+    const uint16_t labelMask = labelNodeMask(graph);
+    const HeapVector<bool> reachesEnd = reachedFrom(graph, &Node::isExit, &Node::predecessors);
+    keepNodesIf(graph, [&](NodeIndex index) { return reachesEnd[index] || (graph[index].flags & labelMask); });
+    deleteUnreachableNodes(graph);
+    dropUnusedTexts(graph);
+}
+
+void compactGraphStrings(Graph& graph) {
+    cutAtFirstNodeWith(graph, kPhoneNode);
+    dropUnusedTexts(graph);
+    graph.name.clear();
+}
+
+void cutAtFirstFlaggedNode(Graph& graph) { cutAtFirstNodeWith(graph, UINT16_MAX); }
+
+}  // namespace zyn

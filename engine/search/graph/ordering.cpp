@@ -1,0 +1,147 @@
+#include "search/graph/ordering.h"
+
+#include "search/graph/editing.h"
+
+namespace zyn {
+namespace {
+
+// Tracks which nodes of a range still wait for a place in the order.
+class Placement {
+public:
+    Placement(const Graph& graph, NodeIndex first, NodeIndex end) : graph_(graph), first_(first), waiting_(end) {
+        std::fill(waiting_.begin() + first, waiting_.end(), true);
+    }
+
+    // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
+    HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
+        placeReadyNodes();
+        HeapVector<NodeIndex> loopNodes;
+        for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
+            loopNodes.push_back(root);
+            placeFromNode(end(), root);
+        }
+        return loopNodes;
+    }
+
+    // Appends the other nodes to the order, in ascending sweeps that take each node once its predecessors are in.
+    void completeOrder(HeapVector<NodeIndex>& order) {
+        for (const NodeIndex index : order) waiting_[index] = false;
+        HeapVector<NodeIndex> rest;
+        for (NodeIndex index = first_; index < end(); ++index) {
+            if (waiting_[index]) rest.push_back(index);
+        }
+        const auto place = [&](NodeIndex index) {
+            if (anyWaits(graph_[index].predecessors, end())) return false;
+            waiting_[index] = false;
+            order.push_back(index);
+            return true;
+        };
+        while (std::erase_if(rest, place) > 0) continue;
+        order.insert(order.end(), rest.begin(), rest.end());  // only behind a loop that nothing broke
+    }
+
+private:
+    NodeIndex end() const { return static_cast<NodeIndex>(waiting_.size()); }
+    bool waits(NodeIndex index, NodeIndex bound) const { return index < bound && waiting_[index]; }
+    bool anyWaits(const ArcList& list, NodeIndex bound) const {
+        return std::any_of(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
+    }
+
+    // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
+    void release(NodeIndex bound, ArcList Node::*behind, ArcList Node::*onward) {
+        while (!pending_.empty()) {
+            const NodeIndex index = pending_.back();
+            pending_.pop_back();
+            if (!waits(index, bound) || anyWaits(graph_[index].*behind, bound)) continue;
+            waiting_[index] = false;
+            placed_.push_back(index);
+            const ArcList& next = graph_[index].*onward;
+            pending_.insert(pending_.end(), next.begin(), next.end());
+        }
+    }
+
+    void placeReadyNodes() {
+        for (NodeIndex index = first_; index < end(); ++index) pending_.push_back(index);
+        release(end(), &Node::predecessors, &Node::successors);
+    }
+
+    // Places the root regardless, and all that it frees in either direction; placed_ then lists them.
+    void placeFromNode(NodeIndex bound, NodeIndex root) {
+        waiting_[root] = false;
+        placed_ = {root};
+        pending_ = graph_[root].successors;
+        release(bound, &Node::predecessors, &Node::successors);
+        pending_ = graph_[root].predecessors;
+        release(bound, &Node::successors, &Node::predecessors);
+    }
+
+    NodeIndex pickCycleRoot(NodeIndex bound) {
+        NodeIndex best = kGraphEnd;
+        size_t mostPlaced = 0;
+        for (NodeIndex candidate = first_; candidate < bound; ++candidate) {
+            if (!waiting_[candidate]) continue;
+            placeFromNode(bound, candidate);
+            for (const NodeIndex index : placed_) waiting_[index] = true;
+            if (placed_.size() > mostPlaced) {
+                best = candidate;
+                mostPlaced = placed_.size();
+            }
+        }
+        return best;
+    }
+
+    const Graph& graph_;
+    NodeIndex first_;
+    HeapVector<uint8_t> waiting_;
+    HeapVector<NodeIndex> pending_;
+    HeapVector<NodeIndex> placed_;
+};
+
+NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const) {
+    NodeIndex end = graph.nodeCount();
+    while (end > 0 && !(graph.*belongs)(end - 1)) --end;
+    return end;
+}
+
+}  // namespace
+
+bool hasBackArc(const Graph& graph, NodeIndex index, NodeIndex end) {
+    const ArcList& predecessors = graph[index].predecessors;
+    return std::any_of(predecessors.begin(), predecessors.end(),
+                       [&](NodeIndex predecessor) { return predecessor >= index && predecessor < end; });
+}
+
+void sortGraphNodes(Graph& graph, SortMode mode) {
+    const bool sortsPhones = mode == SortMode::kPhones || mode == SortMode::kPhonesKeepingLoops;
+    const bool keepsLoops = mode == SortMode::kStatesKeepingLoops || mode == SortMode::kPhonesKeepingLoops;
+    const NodeIndex end = endOfRange(graph, sortsPhones ? &Graph::isPhone : &Graph::isState);
+    if (end == 0) return;
+
+    NodeIndex bound = end;
+    while (keepsLoops && bound > 0 && !hasBackArc(graph, bound - 1, end)) --bound;
+
+    HeapVector<NodeIndex> order = Placement(graph, 0, end).breakLoops(bound);
+    Placement(graph, 0, end).completeOrder(order);
+    for (const NodeIndex index : order) graph[index].flags &= ~kPlacementMark;
+    permuteGraphNodes(graph, order);
+    sortGraphArcs(graph);
+}
+
+void orderGraphNodes(Graph& graph) {
+    NodeIndex end = 0;
+    while (end < graph.nodeCount() && !graph.isWord(end)) ++end;
+
+    HeapVector<NodeIndex> order;
+    for (NodeIndex index = end; index-- > 0;) {
+        if (graph[index].flags & kPlacementMark) order.push_back(index);
+        graph[index].flags |= kPlacementMark;
+    }
+    Placement(graph, 0, end).completeOrder(order);
+    permuteGraphNodes(graph, order);
+}
+
+HeapVector<NodeIndex> findLoopNodes(const Graph& graph, NodeIndex first, NodeIndex end) {
+    return Placement(graph, first, end).breakLoops(end);
+}
+
+}  // namespace zyn
