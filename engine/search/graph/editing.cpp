@@ -70,10 +70,6 @@ HeapVector<bool> reachedFrom(const Graph& graph, bool (Node::*touchesBoundary)()
     return reached;
 }
 
-void dropUnusedTexts(Graph& graph) {
-    renameWords(graph, [](std::string_view text) { return text; });
-}
-
 }  // namespace
 
 void permuteGraphNodes(Graph& graph, std::span<const NodeIndex> order) {
@@ -131,8 +127,6 @@ void nodePool::release(NodeIndex index) {
     freeNodeSlot(graph_, index);
     indices_.push_back(index);
 }
-
-void nodePool::compact() { deleteGraphNodes(graph_, std::exchange(indices_, {})); }
 
 void deleteUnreachableNodes(Graph& graph) {
     const HeapVector<bool> reached = reachedFrom(graph, &Node::isEntry, &Node::successors);

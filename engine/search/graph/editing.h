@@ -25,14 +25,14 @@ void compactGraph(Graph& graph);
 // Both steps at once.
 void deleteGraphNodes(Graph& graph, std::span<const NodeIndex> indices);
 
-// For editors that free many nodes and make many others: it hands the freed slots out again, the latest first.
+// For editors that free many nodes and make many others: it hands the freed slots out again, the latest first. It must
+// not outlast a compactGraph.
 class nodePool {
 public:
     explicit nodePool(Graph& graph) : graph_(graph) {}
 
     NodeIndex takeFreeNode(NodeFields fields);
     void release(NodeIndex index);
-    void compact();
 
 private:
     Graph& graph_;

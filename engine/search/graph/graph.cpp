@@ -32,6 +32,11 @@ void Graph::addArc(NodeIndex from, NodeIndex to) {
     if (isNode(to)) arcListAppend(nodes[to].predecessors, from);
 }
 
+void Graph::addSortedArc(NodeIndex from, NodeIndex to) {
+    if (isNode(from)) arcListInsertSorted(nodes[from].successors, to);
+    if (isNode(to)) arcListInsertSorted(nodes[to].predecessors, from);
+}
+
 void Graph::removeArc(NodeIndex from, NodeIndex to) {
     if (isNode(from)) arcListRemove(nodes[from].successors, to);
     if (isNode(to)) arcListRemove(nodes[to].predecessors, from);

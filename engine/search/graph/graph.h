@@ -120,6 +120,7 @@ struct Graph {
 
     // Either end may be a boundary. Lists are appended to; adding what is there or removing what is not does nothing.
     void addArc(NodeIndex from, NodeIndex to);
+    void addSortedArc(NodeIndex from, NodeIndex to);  // into sorted lists, which stay so
     void addLabelArc(NodeIndex from, NodeIndex labelNode) { arcListAppend(nodes[from].successors, labelNode); }
     void removeArc(NodeIndex from, NodeIndex to);
 

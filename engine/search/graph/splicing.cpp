@@ -3,10 +3,6 @@
 namespace zyn {
 namespace {
 
-// Fixed figures, so that every build refuses the same grammars.
-constexpr uint64_t kNodeBytes = 128;
-constexpr uint64_t kArcBytes = 2 * sizeof(NodeIndex);
-
 // Where a node, or the subgraph that replaces it, lies in the spliced graph.
 struct Ports {
     ArcList entries;
@@ -63,7 +59,8 @@ void joinPorts(Graph& graph, const Graph& outline, std::span<const Ports> ports)
         for (const NodeIndex entry : ports[index].entries) {
             extend(graph[entry].predecessors, node.predecessors, &Ports::exits);
         }
-        for (const NodeIndex exit : ports[index].exits) extend(graph[exit].successors, node.successors, &Ports::entries);
+        for (const NodeIndex exit : ports[index].exits)
+            extend(graph[exit].successors, node.successors, &Ports::entries);
     }
 }
 

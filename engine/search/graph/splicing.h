@@ -11,6 +11,9 @@ namespace zyn {
 // which is far more than a compiled search has room for.
 inline constexpr uint64_t kMaxWordGraphBytes = uint64_t{64} << 20;
 
+// An estimate from fixed figures, so that every build refuses the same grammars.
+inline constexpr uint64_t kNodeBytes = 128;
+inline constexpr uint64_t kArcBytes = 8;
 uint64_t graphBytes(const Graph& graph);
 
 // Adds an empty token that leads from the start straight to the end.
@@ -34,6 +37,10 @@ void renameWords(Graph& graph, Rename rename) {
         if (node.hasText()) node.label = pool.intern(rename(std::string_view(graph.pool.text(node.label))));
     }
     graph.pool = std::move(pool);
+}
+
+inline void dropUnusedTexts(Graph& graph) {
+    renameWords(graph, [](std::string_view text) { return text; });
 }
 
 }  // namespace zyn

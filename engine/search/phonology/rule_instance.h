@@ -15,7 +15,7 @@ namespace zyn {
 inline constexpr uint32_t kBoundaryPhone = 0xFFFFFFFF;
 inline constexpr uint32_t kUnusedSymbol = 0xFFFF;
 
-// Borrows the rules and the model, which must outlive their use.
+// Borrows the rules and the names, which must outlive their use.
 struct phonRulesInstance {
     const PhonRules* rules = nullptr;
     const Names* model = nullptr;

@@ -1,0 +1,139 @@
+#include "search/phones/word_expansion.h"
+
+#include "search/graph/editing.h"
+#include "search/graph/sharing.h"
+
+namespace zyn {
+namespace {
+
+// Null when there is none, or when it has no phones.
+const Graph* findPhoneGraph(std::span<const Graph* const> graphs, std::string_view name, uint16_t modelIndex) {
+    for (const Graph* graph : graphs) {
+        if (graph && graph->name == name && !name.empty() && !graph->empty() && (*graph)[0].modelIndex == modelIndex) {
+            return graph->isPhone(0) ? graph : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The graph starts as placeholders with the indices of the words; each in turn hands its arcs to appended phones.
+class WordExpander {
+public:
+    WordExpander(const Graph& words, ExpansionOptions options)
+        : words_(words), options_(options), graph_{.nodes = words.nodes, .name = words.name} {
+        for (NodeIndex index = 0; index < graph_.nodeCount(); ++index) {
+            graph_[index].label = index;  // so that no two look alike
+            graph_[index].flags = kUnexpandedWord;
+        }
+        sortGraphArcs(graph_);
+    }
+
+    void expand(NodeIndex word, const Graph& pronunciation, std::string_view afterName) {
+        const NodeIndex firstPhone = graph_.nodeCount();
+        const Edges edges = appendPhones(pronunciation, words_[word]);
+        const NodeIndex endOfPhones = graph_.nodeCount();
+        replacePlaceholder(word, edges);
+
+        const NodeIndex label = labelNodeFor(labelText(word, afterName));
+        for (const NodeIndex phone : options_.labelOnFirstPhone ? edges.initial : edges.final) {
+            arcListInsertSorted(graph_[phone].successors, label);
+            graph_[phone].score = words_[word].score;
+        }
+        for (NodeIndex phone = firstPhone; phone < endOfPhones; ++phone) shareWithSibling(phone);
+    }
+
+    Graph finish() {
+        compactGraph(graph_);
+        moveNameNodesLast(graph_);
+        sortGraphArcs(graph_);
+        return std::move(graph_);
+    }
+
+private:
+    struct Edges {
+        ArcList initial;
+        ArcList final;
+    };
+
+    Edges appendPhones(const Graph& pronunciation, const Node& word) {
+        const NodeIndex offset = graph_.nodeCount();
+        const NodeIndex phoneCount = pronunciation.nodeCount() - 1;
+        for (NodeIndex phone = 0; phone < phoneCount; ++phone) {
+            Node& copy = graph_[graph_.addNode(pronunciation[phone])];
+            copy.takeParamsOf(word);
+            copy.scratch = 0;
+        }
+        Edges edges;
+        for (NodeIndex phone = 0; phone < phoneCount; ++phone) {
+            if (pronunciation[phone].isEntry()) edges.initial.push_back(offset + phone);
+            for (const NodeIndex successor : pronunciation[phone].successors) {
+                if (successor < phoneCount) graph_.addSortedArc(offset + phone, offset + successor);
+                if (successor == phoneCount) edges.final.push_back(offset + phone);
+            }
+        }
+        return edges;
+    }
+
+    // A repeated word is its own predecessor, and so comes to have its final phones as predecessors too.
+    void replacePlaceholder(NodeIndex word, const Edges& edges) {
+        for (const NodeIndex phone : edges.final) {
+            for (const NodeIndex successor : graph_[word].successors) graph_.addSortedArc(phone, successor);
+        }
+        for (const NodeIndex phone : edges.initial) {
+            for (const NodeIndex predecessor : graph_[word].predecessors) {
+                if (predecessor != word) graph_.addSortedArc(predecessor, phone);
+            }
+        }
+        freeNodeSlot(graph_, word);
+    }
+
+    // "%%" introduces a tag as '%' does.
+    std::string_view labelText(NodeIndex word, std::string_view afterName) const {
+        if (!options_.tagsAsLabels || !afterName.starts_with('%')) return words_.wordText(word);
+        return afterName.substr(afterName.starts_with("%%") ? 2 : 1);
+    }
+
+    NodeIndex labelNodeFor(std::string_view text) {
+        const auto [entry, isNew] = labelNodes_.try_emplace(text, graph_.nodeCount());
+        if (isNew) graph_.addWordNode(text);
+        return entry->second;
+    }
+
+    // The boundaries make no siblings: phrases keep first phones of their own, and with them their own values.
+    void shareWithSibling(NodeIndex phone) {
+        const bool bySuffix = options_.labelOnFirstPhone;
+        const auto merge = bySuffix ? mergeSuffixNodes : mergePrefixNodes;
+        for (const NodeIndex parent : bySuffix ? graph_[phone].successors : graph_[phone].predecessors) {
+            if (!isNode(parent)) continue;
+            for (const NodeIndex sibling : bySuffix ? graph_[parent].predecessors : graph_[parent].successors) {
+                if (sibling < phone && merge(graph_, sibling, phone)) return;
+            }
+        }
+    }
+
+    const Graph& words_;
+    ExpansionOptions options_;
+    Graph graph_;
+    HeapMap<std::string_view, NodeIndex> labelNodes_;
+};
+
+}  // namespace
+
+std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
+                                         errorStatus& status, ExpansionOptions options) {
+    statusClear(status);
+    WordExpander expander(words, options);
+    for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
+        const std::string_view text = words.wordText(word);
+        const std::string_view name = text.substr(0, text.find_first_of("%,"));
+        const Graph* pronunciation = findPhoneGraph(phoneGraphs, name, words[word].modelIndex);
+        if (!pronunciation) {
+            statusSetText(status, kStatusUndefinedToken, text);
+            return std::nullopt;
+        }
+        expander.expand(word, *pronunciation, text.substr(name.size()));
+    }
+    return expander.finish();
+}
+
+}  // namespace zyn

@@ -1,0 +1,72 @@
+#include "search/phonology/apply_rules.h"
+
+#include "search/graph/optimize.h"
+#include "search/phonology/rule_matcher.h"
+
+namespace zyn {
+namespace {
+
+// Between rules the graph is tidied only once it has grown by this factor.
+constexpr NodeIndex kToleratedGrowth = 2;
+
+bool tidyAfterPhonRule(Graph& graph, errorStatus& status) {
+    compactGraph(graph);
+    if (std::none_of(graph.nodes.begin(), graph.nodes.end(), [](const Node& node) { return node.isPhone(); })) {
+        return statusSetText(status, kStatusNoPhonesLeft);
+    }
+    optimizeGraph(graph);
+    return true;
+}
+
+void applyRule(Graph& graph, RuleMatcher matcher) {
+    bool rewrote = false;
+    while (matcher.applyPhonRuleAt(kGraphStart)) rewrote = true;
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        while (matcher.applyPhonRuleAt(index)) rewrote = true;
+    }
+    // Rewrites make new matches, some of them in slots that were passed already. They begin at marked nodes.
+    while (std::exchange(rewrote, false)) {
+        for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+            if (graph[index].scratch != 0) rewrote |= matcher.applyPhonRuleAt(index);
+        }
+    }
+}
+
+void clearMatchMarks(Graph& graph) {
+    for (Node& node : graph.nodes) node.scratch = 0;
+}
+
+bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t modelIndex, errorStatus& status) {
+    std::optional<PhoneEditor> editor;
+    NodeIndex tidiedCount = graph.nodeCount();
+    for (size_t rule = 0; rule < instance.modes.size(); ++rule) {
+        if (instance.modes[rule] == kRuleIgnored) continue;
+        if (graph.nodeCount() > kToleratedGrowth * tidiedCount) {
+            editor.reset();
+            if (!tidyAfterPhonRule(graph, status)) return false;
+            tidiedCount = graph.nodeCount();
+        }
+        if (!editor) editor.emplace(graph);
+        applyRule(graph, RuleMatcher(*editor, instance, rule, modelIndex));
+        clearMatchMarks(graph);
+    }
+    return true;
+}
+
+}  // namespace
+
+void applyPhonRules(Graph& graph, const phonRulesInstance* instance, uint16_t modelIndex, errorStatus& status) {
+    statusClear(status);
+    if (!instance || instance->phLut.empty()) {
+        statusSetText(status, kStatusBadParameter, instance ? "No rules->phLut exists" : "No rules exists");
+        return;
+    }
+    if (!tidyAfterPhonRule(graph, status) || !applyActiveRules(graph, *instance, modelIndex, status) ||
+        !tidyAfterPhonRule(graph, status)) {
+        return;
+    }
+    moveNameNodesLast(graph);
+    sortGraphArcs(graph);
+}
+
+}  // namespace zyn

@@ -1,0 +1,22 @@
+// Puts a rule's replacement in the place of the matched phones that it changes, or beside them.
+#pragma once
+
+#include "search/phonology/phone_editor.h"
+
+namespace zyn {
+
+// A matched path, and what is to become of it.
+struct Rewrite {
+    std::span<const NodeIndex> path;  // kGraphStart stands for either boundary
+    size_t regionStart = 0;           // the region is the part of the path that changes; it may be empty
+    size_t regionEnd = 0;
+    HeapVector<NodeFields> chain;  // the phones that replace the region
+    uint32_t mark = 0;             // for the scratch of every new node
+    bool isOptional = false;
+};
+
+// The region's word labels move to the last nodes of the chain, and what the chain cannot carry moves to the phones
+// before or after it. False, with no change, when the region needs neighbours beyond a boundary.
+bool applyRewrite(PhoneEditor& editor, const Rewrite& rewrite);
+
+}  // namespace zyn
