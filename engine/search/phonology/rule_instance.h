@@ -18,7 +18,7 @@ inline constexpr uint32_t kUnusedSymbol = 0xFFFF;
 // Borrows the rules and the names, which must outlive their use.
 struct phonRulesInstance {
     const PhonRules* rules = nullptr;
-    const Names* model = nullptr;
+    const Names* names = nullptr;
     HeapVector<uint8_t> modes;   // a RuleMode per rule
     HeapVector<uint32_t> phLut;  // a phone index per symbol, for the rules that were active at attachNames
 };
