@@ -117,6 +117,7 @@ public:
     const searchfC16& search() const { return search_; }
     NamesList namesList() const { return names_; }  // all null for a search that is not tied to names objects
     const Names* firstNames() const { return names_.empty() ? nullptr : names_.front(); }
+    std::string_view stateName(uint16_t slot) const;  // a stand-in for a slot that has no name
     bool alternatesFrames() const { return alternatesFrames_; }
     uint16_t frame() const { return frame_; }
     const BackTable& backTable() const { return store_; }
@@ -177,7 +178,6 @@ private:
     uint16_t stateLabel(uint32_t state) const {
         return hasStateIds() ? static_cast<uint16_t>(state) : stateRecordOf(search_, state).model;
     }
-    std::string_view stateName(uint16_t slot) const;
 
     HeapVector<const Names*> names_;
     bool alternatesFrames_;

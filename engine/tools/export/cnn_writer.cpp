@@ -23,8 +23,8 @@ public:
         constexpr size_t kHeaderWords = 5;
         const size_t hiddenWords = (1 + (hidden_.rowLength + 1) / 2) * hidden_.rowCount;
         out_.writeArrayHead(ArrayKind::kCompactNet, arrayName_);
-        for (const size_t word : {kLayoutCode, output_.rowCount, hidden_.rowCount << 8 | hidden_.rowLength, kHeaderWords,
-                                  kHeaderWords + hiddenWords}) {
+        for (const size_t word : {kLayoutCode, output_.rowCount, hidden_.rowCount << 8 | hidden_.rowLength,
+                                  kHeaderWords, kHeaderWords + hiddenWords}) {
             out_.nnWriteWord(word, arrayName_);
         }
         writeLayer(hidden_);
@@ -35,7 +35,9 @@ private:
     void writeLayer(const ByteLayer& layer) {
         for (size_t unit = 0; unit < layer.rowCount; ++unit) {
             const auto row = layer.row(unit);
-            const auto byteAt = [&](size_t column) { return static_cast<uint8_t>(column < row.size() ? row[column] : 0); };
+            const auto byteAt = [&](size_t column) {
+                return static_cast<uint8_t>(column < row.size() ? row[column] : 0);
+            };
             out_.nnWriteWord(layer.scale(unit), arrayName_);
             for (size_t column = 0; column < row.size(); column += 2) {
                 out_.nnWriteWord(byteAt(column) | byteAt(column + 1) << 8, arrayName_);

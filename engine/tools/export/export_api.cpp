@@ -28,7 +28,8 @@ HeapString bannerText() {
 // The image's path with another extension; empty when it has none of the known ones. The dot is not looked for.
 HeapString pathBeside(std::string_view imagePath, const char* extension) {
     for (const std::string_view known : {"raw", "bin", "RAW", "BIN"}) {
-        if (imagePath.ends_with(known)) return HeapString(imagePath.substr(0, imagePath.size() - known.size())) + extension;
+        if (imagePath.ends_with(known))
+            return HeapString(imagePath.substr(0, imagePath.size() - known.size())) + extension;
     }
     return {};
 }
@@ -90,7 +91,8 @@ struct Export {
         if (wantsSource && sourcePath.empty()) {
             return fail(session, "zynSaveEmbedded failed: recog filename must end in '.raw' or '.bin'");
         }
-        const int code = dumpNet({target.codeName, banner.c_str(), imagePath, wantsSource ? sourcePath.c_str() : nullptr});
+        const int code =
+            dumpNet({target.codeName, banner.c_str(), imagePath, wantsSource ? sourcePath.c_str() : nullptr});
         return code == 0 || failFormatted(session, "zynSaveEmbedded failed: net dump failed: error code=%i", code);
     }
 
@@ -104,7 +106,8 @@ struct Export {
         HeapVector<const dnnC*> speakerNets;
         for (size_t slot = 0; slot < recog.nnsv.numNNSV1(); ++slot) speakerNets.push_back(recog.nnsv.net(slot));
         const int16_t speakerMode = search.fastState ? search.fastState->search().svMode : 0;
-        return static_cast<int>(nnsvDumpFiles({recog.model.multiLayerNet, speakerNets, frontEndFlags, speakerMode}, files));
+        return static_cast<int>(
+            nnsvDumpFiles({recog.model.multiLayerNet, speakerNets, frontEndFlags, speakerMode}, files));
     }
 
     bool writeSearch(const FastSearch& state, const char* imagePath) const {
@@ -120,7 +123,8 @@ struct Export {
         }
 
         HeapVector<std::string_view> words;
-        for (uint32_t label = 0; label < state.search().numWords; ++label) words.push_back(labelText(state.search(), label));
+        for (uint32_t label = 0; label < state.search().numWords; ++label)
+            words.push_back(labelText(state.search(), label));
         const auto code = static_cast<int>(searchDumpFiles(
             state, {target.codeName, banner.c_str(), imagePath, wantsSource ? sourcePath.c_str() : nullptr},
             {.headerPath = wantsHeader ? headerPath.c_str() : nullptr, .wordNames = words}, imageSettings(state)));
@@ -168,6 +172,7 @@ int zynSaveEmbedded(zynSession_t* session, const zynRecog* recog, const zynSearc
     if (!recogFile) return fail(session, "zynSaveEmbedded failed: rfilename is NULL");
     if (!searchFile) return fail(session, "zynSaveEmbedded failed: sfilename is NULL");
     const EmbeddedTarget* target = embeddedTargetFind(codeName);
-    if (!target) return fail(session, "zynSaveEmbedded failed: embedded target ", quoted(codeName), " is not supported");
+    if (!target)
+        return fail(session, "zynSaveEmbedded failed: embedded target ", quoted(codeName), " is not supported");
     return Export{session, *recog, *search, *target, outputs, flag != 0}.run(recogFile, searchFile);
 }

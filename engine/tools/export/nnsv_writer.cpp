@@ -79,15 +79,17 @@ private:
         return kHeaderWords * geometry_.shortSize + kTableCount * geometry_.offsetSize +
                table * net_.layerCount() * geometry_.shortSize;
     }
-    size_t groupTableStart(size_t table) const { return layerTableStart(3) + table * groups_.size() * geometry_.shortSize; }
+    size_t groupTableStart(size_t table) const {
+        return layerTableStart(3) + table * groups_.size() * geometry_.shortSize;
+    }
     size_t scalesStart() const { return groupTableStart(3); }
     size_t scalesEnd() const { return scalesStart() + scaleWords_ * geometry_.shortSize; }
     size_t weightsStart() const { return roundedUp(scalesEnd(), kAlignment); }
     size_t weightsEnd() const { return weightsStart() + weightWords_ * geometry_.shortSize; }
 
     void writeHeader(WordWriter& out) const {
-        out.writeComment(kSectionComment, "net L = %zu scaleSz = %zu weightSz = %zu net ordinal = %zu", net_.layerCount(),
-                         net_.scales.size(), net_.weights.size(), ordinal_);
+        out.writeComment(kSectionComment, "net L = %zu scaleSz = %zu weightSz = %zu net ordinal = %zu",
+                         net_.layerCount(), net_.scales.size(), net_.weights.size(), ordinal_);
         out.writeComment(kSectionComment, "net shortSize = %zu offsetSize = %zu weightsMod = %zu weightsPerShort = %zu",
                          geometry_.shortSize, geometry_.offsetSize, geometry_.weightsMod, geometry_.weightsPerShort);
         const std::array<size_t, kHeaderWords> header = {kBlockVersion, net_.layerCount(), platformWord(out.target()),
@@ -182,7 +184,8 @@ void writeFileHeader(WordWriter& out, const NnsvContents& contents, size_t netCo
 
 void writeDirectory(WordWriter& out, std::span<const NetBlock> blocks, const Geometry& geometry) {
     constexpr uint16_t kMainNet = 1, kSpeakerNet = 2;
-    const size_t end = kHeaderWords * geometry.shortSize + blocks.size() * (2 * geometry.shortSize + geometry.offsetSize);
+    const size_t end =
+        kHeaderWords * geometry.shortSize + blocks.size() * (2 * geometry.shortSize + geometry.offsetSize);
     const size_t firstBlock = roundedUp(end, kAlignment);
     size_t offset = firstBlock;
     for (const NetBlock& block : blocks) {

@@ -1,7 +1,7 @@
 // Exports a multi-layer net, with the speaker-verification nets that go with it, as an "nnSV data file V20":
-//     20, the number of nets, the front end's flags, the speaker mode, the widest hidden layer, outputs, hidden layers, 0
-//     per net: 1 for the main net or 2, 0, the offset of its block
-//     per net, a block: a header, the offsets of eight tables from its start, and the tables
+//     20, the number of nets, the front end's flags, the speaker mode, the widest hidden layer, outputs, hidden layers,
+//     0 per net: 1 for the main net or 2, 0, the offset of its block per net, a block: a header, the offsets of eight
+//     tables from its start, and the tables
 // Every layer is stored in column groups.
 #pragma once
 

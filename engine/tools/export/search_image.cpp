@@ -103,14 +103,14 @@ public:
         const bool plainText = target_.family != kFamilyLongWords && !target_.has(kWord24);
         for (int section = 0; section < kSectionCount; ++section) {
             for (const int32_t word : sections_[section]) {
-                section == kTextPool && plainText ? out.writePlainWord(word) : out.writeTargetWord(word);
+                section == kTextPool&& plainText ? out.writePlainWord(word) : out.writeTargetWord(word);
             }
         }
     }
 
 private:
     // The fields of version 34.
-    static constexpr int kPenaltyBits = 10;  // below minFrames
+    static constexpr int kPenaltyBits = 10;   // below minFrames
     static constexpr int kMaxFramesBits = 7;  // below the word id
     static constexpr int kStateFlagBits = 5;  // below the table index; kStateOutsideSubset is lost
 
@@ -147,7 +147,8 @@ private:
         Words positions;
         for (uint32_t label = 0; label < search_.numWords; ++label) {
             positions.push_back(countOf(pool));
-            for (const char byte : std::string_view(labelText(search_, label))) pool.push_back(static_cast<uint8_t>(byte));
+            for (const char byte : std::string_view(labelText(search_, label)))
+                pool.push_back(static_cast<uint8_t>(byte));
             pool.push_back(0);
         }
         for (const auto& label : reduced_.labelOfWordId) sections_[kWordTexts].push_back(label ? positions[*label] : 0);
@@ -178,7 +179,9 @@ private:
     // Per state: the shortest and longest duration in ms of the phone that it ends, or zeros.
     bool addPhoneIds() {
         const Names* names = state_.firstNames();
-        const auto add = [&](const auto& phone) { append(sections_[kPhoneIds], {phone.minDuration, phone.maxDuration}); };
+        const auto add = [&](const auto& phone) {
+            append(sections_[kPhoneIds], {phone.minDuration, phone.maxDuration});
+        };
         for (const ReducedState& state : reduced_.states) {
             if (!state.phoneLabel || !names || names->phoneNameSpan().empty()) {
                 add(PhoneMap{});

@@ -48,8 +48,8 @@ HeapString makeCIdentifier(std::string_view text, LetterCase letterCase) {
     return identifier;
 }
 
-void writeVocabularyHeader(OutputFile& header, const char* banner, const char* grammarArrayName, const char* netArrayName,
-                           std::span<const std::string_view> words) {
+void writeVocabularyHeader(OutputFile& header, const char* banner, const char* grammarArrayName,
+                           const char* netArrayName, std::span<const std::string_view> words) {
     header.print("/* Speech Recognition HMM Grammar Vocabulary Description file */\n/* %s */\n", banner);
 
     // Applications use only the addresses, and link against these names whatever the arrays' real types.
@@ -59,7 +59,9 @@ void writeVocabularyHeader(OutputFile& header, const char* banner, const char* g
     header.print("extern u32 nn_%s;\n#endif\n", makeCIdentifier(netArrayName, LetterCase::kKeep).c_str());
 
     int id = 0;
-    const auto define = [&](const char* name) { header.print("#define G_%s_%-25s (%i)\n", grammarArrayName, name, id++); };
+    const auto define = [&](const char* name) {
+        header.print("#define G_%s_%-25s (%i)\n", grammarArrayName, name, id++);
+    };
     define("SILENCE");
     for (const HeapString& name : constantNames(words)) define(name.c_str());
     define("nota");

@@ -16,7 +16,7 @@ enum class LetterCase { kKeep, kUpper };
 HeapString makeCIdentifier(std::string_view text, LetterCase letterCase);
 
 // The words get the ids 1, 2, ..., and "nota" the next.
-void writeVocabularyHeader(OutputFile& header, const char* banner, const char* grammarArrayName, const char* netArrayName,
-                           std::span<const std::string_view> words);
+void writeVocabularyHeader(OutputFile& header, const char* banner, const char* grammarArrayName,
+                           const char* netArrayName, std::span<const std::string_view> words);
 
 }  // namespace zyn

@@ -9,7 +9,8 @@ namespace {
 constexpr size_t kMinZeroRun = 65;
 
 size_t zeroRun(auto first, auto last) {
-    const auto length = static_cast<size_t>(std::find_if(first, last, [](int8_t weight) { return weight != 0; }) - first);
+    const auto length =
+        static_cast<size_t>(std::find_if(first, last, [](int8_t weight) { return weight != 0; }) - first);
     return length >= kMinZeroRun ? length : 0;
 }
 
