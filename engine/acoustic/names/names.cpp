@@ -113,6 +113,15 @@ std::optional<uint16_t> findPhone(const Names& names, std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<uint16_t> findPhoneRecord(const Names& names, std::string_view name) {
+    const std::optional<uint16_t> phone = findPhone(names, name);
+    return phone && *phone < names.phoneCount ? phone : std::nullopt;
+}
+
+uint16_t mapPhoneToNames(const Names& from, size_t phone, const Names& to) {
+    return findPhoneRecord(to, phoneName(from, phone)).value_or(to.silenceCategory);
+}
+
 bool hasStateNames(const Names& names) { return names.stateNamesSize != 2 || textOf(names.stateNameSpan()) != "#"; }
 
 const char* stateName(const Names& names, size_t state) {

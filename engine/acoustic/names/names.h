@@ -24,6 +24,12 @@ const char* phoneName(const Names& names, size_t phone);
 // The first phone record or map of that name.
 std::optional<uint16_t> findPhone(const Names& names, std::string_view name);
 
+// The same among the phone records alone.
+std::optional<uint16_t> findPhoneRecord(const Names& names, std::string_view name);
+
+// The phone record of `to` that is named like a phone of `from`; failing that, its silence phone.
+uint16_t mapPhoneToNames(const Names& from, size_t phone, const Names& to);
+
 // False for an object whose state names were stripped.
 bool hasStateNames(const Names& names);
 
