@@ -69,6 +69,7 @@ Owned<BigramTable> cutBetweenAAndB() { return test::bigramTableOf({{{'a', 'b'}, 
 class Pronuns : public testing::Test {
 protected:
     PronunsPtr load(const Bytes& file, uint16_t dialect = 0) {
+        std::remove(path_.c_str());  // overwriting would wait for the disk
         test::writeFile(path_, file);
         return PronunsPtr(zynPronunCreateFromFile(session_, path_.c_str(), dialect));
     }
