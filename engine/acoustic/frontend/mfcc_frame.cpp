@@ -39,6 +39,15 @@ int32_t logOfPowerOfTwo(const MfccConfig& config, int32_t exponent) {
     return exponent < 0 ? -log : log;
 }
 
+// A binary search without a branch that depends on the value, so that the searches of neighbouring bands overlap.
+size_t lastAtMost(std::span<const uint32_t> ascending, uint32_t value) {
+    size_t index = 0;
+    for (size_t left = ascending.size(); left > 1; left -= left / 2) {
+        index += ascending[index + left / 2] <= value ? left / 2 : 0;
+    }
+    return index;
+}
+
 // Interpolates in the table of geometrically spaced logarithms.
 int16_t interpolatedLog(const MfccConfig& config, BandPower power) {
     constexpr uint32_t kLargestOffset = 1u << 20;  // keeps the product below within 32 bits
@@ -46,14 +55,8 @@ int16_t interpolatedLog(const MfccConfig& config, BandPower power) {
     for (; power.mantissa >= powers.back() && power.mantissa > 2; power.mantissa /= 2) ++power.exponent;
     if (power.mantissa <= 1) return 0;
 
-    size_t low = 0;
-    size_t high = powers.size();
-    while (high - low > 1) {
-        const size_t middle = (low + high) / 2;
-        const bool below = power.mantissa < powers[middle];
-        high = below ? middle : high;
-        low = below ? low : middle;
-    }
+    const size_t low = lastAtMost(powers, power.mantissa);
+    const size_t high = low + 1;
     if (high == powers.size()) return 0;
 
     uint32_t offset = power.mantissa - powers[low];

@@ -33,12 +33,16 @@ uint32_t powerOf(Complex value) {
     return static_cast<uint32_t>(value.re * value.re) + static_cast<uint32_t>(value.im * value.im);
 }
 
+// Takes both halves at once, which halves the chain of comparisons that wait for each other.
 int32_t peakOf(std::span<const int16_t> values) {
+    const size_t half = values.size() / 2;
     int16_t lowest = 0;
     int16_t highest = 0;
-    for (const int16_t value : values) {
-        lowest = std::min(lowest, value);
-        highest = std::max(highest, value);
+    for (size_t i = 0; i < values.size() - half; ++i) {
+        const int16_t first = values[i];
+        const int16_t second = values[half + i];
+        lowest = std::min(lowest, std::min(first, second));
+        highest = std::max(highest, std::max(first, second));
     }
     return std::max<int32_t>(-lowest, highest);
 }
@@ -115,45 +119,37 @@ void butterflies(size_t count, const int16_t* __restrict re, const int16_t* __re
     }
 }
 
-// Points k and n - k of the transform hold bin k of the spectrum of the even samples and of that of the odd ones. The
-// odd part is turned by the half step that lies between them.
-struct Unfolded {
-    Complex even;
-    Complex odd;
-};
-
+// How the MFCC front end rounds while unfolding.
 template <int Bits>
 struct UnfoldShifting {
-    Unfolded operator()(Complex point, Complex mirror, int16_t cosine, int16_t sine) const {
-        const auto scaled = [](int32_t sum) { return wrap16(sum >> Bits); };
-        const Complex odd = {scaled(mirror.re - point.re), scaled(point.im + mirror.im)};
-        return {{scaled(point.re + mirror.re), scaled(point.im - mirror.im)},
-                rotate<kMfccCosineBits>(odd, sine, cosine)};
+    static int16_t scaled(int32_t sum) { return wrap16(sum >> Bits); }
+    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
+        return rotate<kMfccCosineBits>(odd, sine, cosine);
     }
 };
 
-// The same with the filter bank's rounding: halves towards zero, and each product shifted by itself.
+// The filter bank rounds otherwise: it halves towards zero, and shifts each product by itself.
 struct UnfoldTruncating {
-    Unfolded operator()(Complex point, Complex mirror, int16_t cosine, int16_t sine) const {
-        const auto half = [](int32_t sum) { return wrap16(sum / 2); };
+    static int16_t scaled(int32_t sum) { return wrap16(sum / 2); }
+    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
         const auto times = [](int16_t value, int16_t factor) { return (value * factor) >> kFbankCosineBits; };
-        const Complex odd = {half(mirror.re - point.re), half(point.im + mirror.im)};
-        return {
-            {half(point.re + mirror.re), half(point.im - mirror.im)},
-            {wrap16(times(odd.re, sine) - times(odd.im, cosine)), wrap16(times(odd.im, sine) + times(odd.re, cosine))}};
+        return {wrap16(times(odd.re, sine) - times(odd.im, cosine)), wrap16(times(odd.im, sine) + times(odd.re, cosine))};
     }
 };
 
-// The upper bins run downwards from `topPower`.
+// Points k and n - k of the transform hold bin k of the spectrum of the even samples and of that of the odd ones. The
+// odd part is turned by the half step that lies between them. Bin n - k goes to mirrorPowers[k].
 template <class Unfold>
-void unfoldPowers(Unfold unfold, size_t count, const int16_t* __restrict pairs, const int16_t* __restrict twiddles,
-                  uint32_t* __restrict powers, uint32_t* __restrict topPower) {
+void unfoldPowers(size_t count, const int16_t* __restrict pairs, const int16_t* __restrict twiddles,
+                  uint32_t* __restrict powers, uint32_t* __restrict mirrorPowers) {
     for (size_t k = 0; k < count; ++k) {
         const Complex point = {pairs[k], pairs[count + k]};
         const Complex mirror = {pairs[2 * count + k], pairs[3 * count + k]};
-        const auto [even, odd] = unfold(point, mirror, twiddles[k], twiddles[count + k]);
+        const Complex even = {Unfold::scaled(point.re + mirror.re), Unfold::scaled(point.im - mirror.im)};
+        const Complex odd = Unfold::turned({Unfold::scaled(mirror.re - point.re), Unfold::scaled(point.im + mirror.im)},
+                                           twiddles[k], twiddles[count + k]);
         powers[k] = powerOf({wrap16(even.re - odd.re), wrap16(odd.im + even.im)});
-        *(topPower - k) = powerOf({wrap16(even.re + odd.re), wrap16(odd.im - even.im)});
+        mirrorPowers[k] = powerOf({wrap16(even.re + odd.re), wrap16(odd.im - even.im)});
     }
 }
 
@@ -240,11 +236,13 @@ void Spectrum::pairMirroredPoints() {
 }
 
 template <class Unfold>
-void Spectrum::computePowers(Unfold unfold, int shift) {
+void Spectrum::computePowers(int shift) {
     const size_t points = pointCount();
+    const auto upperBins = std::span(powers_).subspan(points / 2 + 1, points / 2);
     pairMirroredPoints();
-    unfoldPowers(unfold, points / 2, scratch_.data(), twiddles_.data() + stageCount_ * points, powers_.data(),
-                 powers_.data() + points);
+    unfoldPowers<Unfold>(points / 2, scratch_.data(), twiddles_.data() + stageCount_ * points, powers_.data(),
+                         upperBins.data());
+    std::reverse(upperBins.begin(), upperBins.end());
 
     // Two points are their own mirrors. The first holds both the constant term and that at the Nyquist frequency.
     const Complex first = {values_[0], values_[points]};
@@ -256,21 +254,19 @@ void Spectrum::computePowers(Unfold unfold, int shift) {
 
 int Spectrum::transformHalving() {
     int bits = 0;
-    int32_t peak = 0;  // the first stage never halves
     for (int stage = 0; stage < stageCount_; ++stage) {
-        if (peak > kThirdOfFullScale) {
+        if (stage > 0 && peakOf(values_) > kThirdOfFullScale) {
             runStage<kMfccCosineBits, true>(stage);
             ++bits;
         } else {
             runStage<kMfccCosineBits, false>(stage);
         }
-        peak = peakOf(values_);
     }
-    if (peak > kRoomToQuadruple.high) {
-        computePowers(UnfoldShifting<2>(), 1);
+    if (peakOf(values_) > kRoomToQuadruple.high) {
+        computePowers<UnfoldShifting<2>>(1);
         return bits + 1;
     }
-    computePowers(UnfoldShifting<1>(), 0);
+    computePowers<UnfoldShifting<1>>(0);
     return bits;
 }
 
@@ -282,7 +278,7 @@ int Spectrum::transformRescaling() {
         runStage<kFbankCosineBits, false>(stage);
     }
     bits += fbankRescale(values_, kRoomToQuadruple);
-    computePowers(UnfoldTruncating(), 0);
+    computePowers<UnfoldTruncating>(0);
     return bits;
 }
 

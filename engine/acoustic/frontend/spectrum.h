@@ -39,7 +39,7 @@ private:
     void runStage(int stage);
     void pairMirroredPoints();
     template <class Unfold>
-    void computePowers(Unfold unfold, int shift);
+    void computePowers(int shift);
 
     int stageCount_;
     HeapVector<uint16_t> window_;
