@@ -4,6 +4,7 @@
 #include "acoustic/detect/speech_detector.h"
 #include "acoustic/frontend/feature_extractor.h"
 #include "support/front_ends.h"
+#include "support/nets.h"
 #include "support/signals.h"
 
 namespace zyn::test {
@@ -62,6 +63,18 @@ void mfccAndDetector(benchmark::State& state) {
     });
 }
 BENCHMARK(mfccAndDetector)->Unit(benchmark::kMillisecond);
+
+// What speech costs before the decoder: every row is scored, for every output.
+void mfccAndNet(benchmark::State& state) {
+    featureExtractor extractor;
+    featureExtractorInitMfcc(extractor, nullptr, makeMfccConfig());
+    const auto net = randomTwoLayerNet(kMfccFeatureDim + 1, 256, 121);
+    const auto evaluator = cnnInit(*net);
+    listen(state, extractor, [&](FeatureRows rows, std::span<const int16_t>) {
+        for (uint32_t i = 0; i < rows.count; ++i) benchmark::DoNotOptimize(cnnForward(*evaluator, rows[i].data()));
+    });
+}
+BENCHMARK(mfccAndNet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zyn::test

@@ -97,7 +97,7 @@ std::optional<int32_t> slotBack(const SnrEstimator& estimator, int32_t steps) {
 std::optional<float> noiseBefore(const SnrEstimator& estimator, uint32_t now, uint32_t phraseStart, int32_t endSlot) {
     const int32_t steps = stepsBetween(estimator, phraseStart, now + estimator.leadFrames);
     if (steps < 0 || steps - estimator.leadFrames / estimator.stepFrames > ringLength(estimator)) return std::nullopt;
-    int32_t slot = *slotBack(estimator, std::min(steps, ringLength(estimator)));
+    int32_t slot = *slotBack(estimator, std::min(steps, ringLength(estimator) - 1));  // at most the oldest
     while (estimator.ring[slot].fast == 0) {
         if (slot == endSlot) return std::nullopt;
         slot = nextSlot(estimator, slot);

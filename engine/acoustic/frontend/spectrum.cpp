@@ -133,7 +133,8 @@ struct UnfoldTruncating {
     static int16_t scaled(int32_t sum) { return wrap16(sum / 2); }
     static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
         const auto times = [](int16_t value, int16_t factor) { return (value * factor) >> kFbankCosineBits; };
-        return {wrap16(times(odd.re, sine) - times(odd.im, cosine)), wrap16(times(odd.im, sine) + times(odd.re, cosine))};
+        return {wrap16(times(odd.re, sine) - times(odd.im, cosine)),
+                wrap16(times(odd.im, sine) + times(odd.re, cosine))};
     }
 };
 

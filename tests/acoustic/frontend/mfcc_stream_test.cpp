@@ -1,0 +1,122 @@
+#include "acoustic/frontend/mfcc_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "plain_analysis.h"
+#include "support/front_ends.h"
+#include "support/log_capture.h"
+#include "support/signals.h"
+
+namespace zyn::test {
+namespace {
+
+constexpr int kFrames = 50;
+constexpr int kCepstra = kMfccParams.cepstrumCount;
+constexpr int kMeanLength = 32;
+
+Samples changingAudio() {
+    const size_t length = samplesForFrames(kFrames);
+    return mixed(noise(length, 200), joined({tone(length / 3, 500, 6000), Samples(1000), tone(length / 3, 2500, 900)}));
+}
+
+// The cepstra of every frame; beyond either end, those of the outermost.
+class Cepstra {
+public:
+    Cepstra(const MfccConfig& config, const Samples& audio) {
+        const Samples padded = joined({{0}, audio});
+        for (int frame = 0; frame < kFrames; ++frame) {
+            frames_.push_back(plainCepstra(config, std::span(padded).subspan(frame * kFrameShift, 1 + kWindowLength)));
+        }
+    }
+    int operator()(int frame, int k) const { return frames_[std::clamp(frame, 0, kFrames - 1)][k]; }
+
+private:
+    std::vector<Samples> frames_;
+};
+
+TEST(MfccStream, RowsAreFiltersOverTheFramesAround) {
+    const struct {
+        uint32_t window;
+        uint16_t flags;
+        int staticGain;
+        std::vector<double> delta;
+        std::vector<double> acceleration;
+        double tolerance;
+    } cases[] = {
+        {3, 0, 1, {-1, 0, 1}, {1, -2, 1}, 0},
+        {5, 0, 2, {-1, -1, 0, 1, 1}, {1, 0, -2, 0, 1}, 0},
+        {7, 0, 2, {0, -1, -1, 0, 1, 1, 0}, {1, .5, -.5, -2, -.5, .5, 1}, 0.5},
+        {9, MFCC_DELTA9_WIDE, 4, {0, 0, -.8, -.4, 0, .4, .8, 0, 0}, {.16, .16, .04, -.16, -.4, -.16, .04, .16, .16}, 1},
+        // This form drops the low bits of every term.
+        {9, 0, 4, {0, 0, -.8, -.4, 0, .4, .8, 0, 0}, {.16, .16, .04, -.16, -.4, -.16, .04, .16, .16}, 25},
+    };
+    const Samples audio = changingAudio();
+    const Cepstra cepstra(*makeMfccConfig(), audio);
+    for (const auto& [window, flags, staticGain, delta, acceleration, tolerance] : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << window << ", flags " << flags);
+        const auto config = makeMfccConfig(kMfccFlags | flags, window);
+        const MfccFeatures features = *imfccddGetFeats(nullptr, config.get(), false, audio);
+        ASSERT_EQ(features.rows.count(), uint32_t{kFrames});
+        const int droppedMask = window == 9 && flags == 0 ? 31 : 0;
+
+        std::vector<int> mean(kCepstra);
+        for (int frame = 0; frame < kFrames; ++frame) {
+            EXPECT_EQ(features.energies[frame], cepstra(frame, 0));
+            const int weight = frame < kMeanLength ? frame : kMeanLength + 1;
+            for (int k = 0; k < kCepstra; ++k) {
+                mean[k] = (cepstra(frame, k) + weight * mean[k]) * 4 / (weight + 1) >> 2;
+                const auto filtered = [&](const std::vector<double>& taps) {
+                    double sum = 0;
+                    for (int tap = 0; tap < std::ssize(taps); ++tap) {
+                        sum += taps[tap] * cepstra(frame + tap - int(taps.size() / 2), k);
+                    }
+                    return sum;
+                };
+                const auto row = features.rows[frame];
+                const int level = staticGain * ((cepstra(frame, k) - mean[k]) & ~droppedMask);
+                ASSERT_EQ(row[k], std::clamp(level, -32767, 32767)) << frame;
+                ASSERT_NEAR(row[kCepstra + k], filtered(delta), tolerance) << frame;
+                ASSERT_NEAR(row[2 * kCepstra + k], filtered(acceleration), tolerance) << frame;
+            }
+        }
+    }
+}
+
+TEST(MfccStream, ThePlainMeanTrailsTheWindowAndStartsOverOnceThatHasFilled) {
+    const auto config = makeMfccConfig(MFCC_NORMALISE_FIRST, 5);
+    const Samples audio = changingAudio();
+    const Cepstra cepstra(*config, audio);
+    const MfccFeatures features = *imfccddGetFeats(nullptr, config.get(), false, audio);
+
+    int mean = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const int oldest = frame - 2;
+        const int weight = oldest < 0 ? kMeanLength : std::min(oldest, kMeanLength);
+        // As unsigned numbers modulo 5, -2 and -1 are rows 4 and 0 of the ring, which both hold the first frame.
+        mean = (cepstra(oldest, 1) + weight * mean) / (weight + 1);
+        EXPECT_EQ(features.rows[frame][1], 2 * (cepstra(frame, 1) - mean)) << frame;
+    }
+}
+
+TEST(MfccStream, PrimingSettlesTheMeanBeforeTheFirstRow) {
+    const auto config = makeMfccConfig();
+    const auto state = imfccddInit(config.get());
+    const Samples audio = changingAudio();
+    const MfccFeatures cold = *imfccddGetFeats(state.get(), nullptr, false, audio);
+    const MfccFeatures primed = *imfccddGetFeats(state.get(), nullptr, true, audio);
+    EXPECT_EQ(cold.rows[0][1], 0);
+    EXPECT_NE(primed.rows[0][1], 0);
+    EXPECT_EQ(primed.energies, cold.energies);
+    EXPECT_EQ(state->history.mean, HeapVector<int16_t>(kCepstra));
+
+    const auto tooShort = std::span(audio).first(samplesForFrames(4));
+    EXPECT_EQ(imfccddGetFeats(state.get(), nullptr, true, tooShort)->rows.count(), 0u);
+    EXPECT_EQ(imfccddGetFeats(state.get(), nullptr, false, tooShort)->rows.count(), 4u);
+
+    LogCapture log;
+    EXPECT_FALSE(imfccddGetFeats(nullptr, nullptr, false, audio));
+    EXPECT_EQ(log.text(), "Error: featOb and featObC are both NULL\n");
+}
+
+}  // namespace
+}  // namespace zyn::test
