@@ -94,18 +94,18 @@ uint32_t fbankComputeFrames(fbankState& state, std::span<const int16_t> samples,
 
 std::optional<FrameBlock> fbankGetFeats(fbankState* state, const FbankConfig* config, bool prime,
                                         std::span<const int16_t> samples) {
-    const auto refuse = [](const char* reason) {
-        logInfo("Error: %s\n", reason);
+    const auto refuse = [](const char* line) {
+        logInfo("%s", line);
         return std::nullopt;
     };
-    if (!config) return refuse("featObC is NULL");
+    if (!config) return refuse("Error: featObC is NULL\n");
     const HeapPtr<fbankState> temporary = state ? nullptr : fbankInit(config, 0);
     if (!state) state = temporary.get();
-    if (!state) return refuse("featOb is NULL");
+    if (!state) return refuse("Error: featOb is NULL\n");
 
     fbankReset(*state);
     FrameBlock frames(fbankFrameCount(*state, samples.size()), state->config.bandCount);
-    if (prime && frames.count() == 0) return refuse("no frames of data were generated");
+    if (prime && frames.count() == 0) return refuse("Error: no frames of data were generated\n");
     fbankComputeFrames(*state, samples, frames.rows(), {});
     fbankReset(*state);
     return frames;

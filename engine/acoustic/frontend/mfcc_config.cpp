@@ -146,7 +146,11 @@ Owned<MfccConfig> imfccddConfigCreate(const mfccBuildParams& params) {
     if (!buildBands(*config) || !buildDct(*config, params.cepstrumCount)) return nullptr;
     assignArray(config->window, config->windowLength, hammingWindow(geometry->windowLength));
     assignArray(config->cosine, config->cosineLength, quarterCosine(geometry->fftSize, kMfccCosineBits));
-    config->has(MFCC_LOG512) ? buildOctaveLog(*config) : buildGeometricLog(*config);
+    if (config->has(MFCC_LOG512)) {
+        buildOctaveLog(*config);
+    } else {
+        buildGeometricLog(*config);
+    }
     return isUsable(*config) ? std::move(config) : nullptr;
 }
 

@@ -4,8 +4,8 @@
 
 #include "zyn/audio.h"
 #include "zyn/config.h"
-#include "zyn/export.h"
 #include "zyn/derive.h"
+#include "zyn/export.h"
 #include "zyn/memory.h"
 #include "zyn/names.h"
 #include "zyn/net_edit.h"
