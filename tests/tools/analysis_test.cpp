@@ -4,11 +4,13 @@
 
 #include "runtime/base/random.h"
 #include "support/log_capture.h"
-#include "support/signals.h"
+#include "support/recognizers.h"
+#include "support/session.h"
 #include "tools/analysis/audio_quality.h"
 #include "tools/analysis/endpoints.h"
 #include "tools/analysis/noise_tail.h"
 #include "tools/analysis/speech_segment.h"
+#include "zyn/audio.h"
 
 namespace zyn::test {
 namespace {
@@ -69,6 +71,20 @@ TEST(AudioQuality, HasNoReportWithoutSamplesOrFrames) {
     EXPECT_FALSE(audioQualityCheck({}, 10, kRate));
     EXPECT_FALSE(audioQualityCheck(Samples(5), 10, 99));
     EXPECT_FALSE(audioQualityCheck(Samples(5), -10, kRate));
+}
+
+TEST(AudioQuality, ThePublicCheckCountsInTheRecognisersFrames) {
+    const Session session;
+    const auto recog = makeRecognizer(session);
+    const auto check = [&](const zynRecog* checker, int lastClip, uint32_t count = 1600) {
+        const Samples samples =
+            patched(tone(1600, 2100, 3000), {{0, 32001}, {240, 32001}, {480, 32001}, {lastClip, 32001}});
+        return zynCheckAudioQuality(nullptr, checker, samples.data(), count, kRate);
+    };
+    EXPECT_TRUE(check(recog.get(), 719));
+    EXPECT_FALSE(check(recog.get(), 720));
+    EXPECT_FALSE(check(recog.get(), 719, 0));
+    EXPECT_FALSE(check(nullptr, 719));
 }
 
 TEST(AudioQuality, LogsOnlyWhenAsked) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "support/allocation_meter.h"
-#include "support/signals.h"
+#include "support/recognizers.h"
+#include "support/session.h"
 #include "tools/resample/sample_converter.h"
+#include "zyn/audio.h"
+#include "zyn/memory.h"
 
 namespace zyn::test {
 namespace {
@@ -97,6 +101,46 @@ TEST(SampleConverter, RefusesRatesTooFarApart) {
     EXPECT_FALSE(SampleConvertState::create(kOutRate, 0));
     EXPECT_TRUE(SampleConvertState::create(1700, kOutRate));
     EXPECT_TRUE(SampleConvertState::create(151000, kOutRate));
+}
+
+class RecogSampleConvert : public testing::Test {
+protected:
+    // The number of samples that come out, or -1.
+    int convert(uint32_t inRate, uint32_t count, const int16_t* samples = kInput.data()) {
+        int16_t* output = nullptr;
+        uint32_t outputCount = 0;
+        if (!zynRecogSampleConvert(session_, recog_.get(), inRate, samples, count, &output, &outputCount)) return -1;
+        EXPECT_EQ(output == nullptr, outputCount == 0);
+        zynFree(output);
+        return static_cast<int>(outputCount);
+    }
+
+    static constexpr std::array<int16_t, 300> kInput{};
+    Session session_;
+    const HeapPtr<zynRecog> recog_{zynRecogCreateStub(session_, kOutRate)};
+};
+
+TEST_F(RecogSampleConvert, KeepsTheStreamBetweenCallsAtOneRate) {
+    EXPECT_EQ(convert(8000, 160), 0);
+    EXPECT_EQ(convert(8000, 160), 316);
+    EXPECT_EQ(convert(48000, 90), 0);
+    EXPECT_EQ(convert(48000, 0), 30);
+}
+
+TEST_F(RecogSampleConvert, EveryFailureDropsTheStream) {
+    const std::function<bool()> failures[] = {
+        [&] { return convert(0, 1) >= 0; },
+        [&] { return convert(1000, 1) >= 0; },
+        [&] { return zynRecogSampleConvert(session_, recog_.get(), 8000, kInput.data(), 1, nullptr, nullptr); },
+        [&] { return convert(8000, 0, nullptr) >= 0; },
+    };
+    for (const auto& call : failures) {
+        EXPECT_EQ(session_.lastError(), "");
+        EXPECT_EQ(convert(8000, 100), 0);
+        EXPECT_FALSE(call());
+        EXPECT_EQ(convert(8000, 0), 0);
+    }
+    EXPECT_EQ(session_.lastError(), "zynRecogSampleConvert failed: invalid input buffer");
 }
 
 }  // namespace

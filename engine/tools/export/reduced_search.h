@@ -65,7 +65,7 @@ struct ReducedSearch {
     HeapVector<uint16_t> pool;
     HeapVector<Duration> durationTable;
     HeapVector<WordEnd> wordTable;
-    HeapVector<std::optional<uint32_t>> labelOfWordId{1};  // up to the largest id in use
+    HeapVector<std::optional<uint32_t>> labelOfWordId = {std::nullopt};  // from 0 to the largest id in use
     size_t wordEndSuccessors = 0;
     uint16_t silenceId = 0;
 };
