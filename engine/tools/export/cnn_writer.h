@@ -25,8 +25,8 @@ enum class CnnDumpResult {
     kUnknownTarget = 5,
 };
 
-// The net must be sound. A target of version 34 gets V12 whatever is asked for. Without an image the source stays
-// empty.
+// The net must be sound. A target of version 34 gets V12 whatever is asked for.
+// Without an image the source stays empty.
 CnnDumpResult nnDumpFiles(const cnnC& net, const char* arrayName, const ExportFiles& files, CnnLayout layout,
                           uint16_t frontEndFlags);
 

@@ -117,7 +117,7 @@ private:
     bool hasStatePenalties() const { return (search_.flags & kSearchHasSpotParams) != 0; }
     bool hasExitValues() const { return !search_.exitValueSpan().empty(); }
 
-    // These decoders treat pauses and shortfalls specially only while they spot.
+    // This family gets kStateIsPause and kImageChargesShortfall only in a spotting search.
     bool dropsSpottingMarks() const { return target_.family == kFamilyShortArrays && !state_.isSpotting(); }
 
     bool fitsPackedFields() const {

@@ -10,7 +10,8 @@ namespace {
 // - 8 and 16 bits: any of kUnpacked, kPadRows and kByteSwap; in the two families that multiply four weights at once,
 //   only kUnpacked.
 // - 24 bits: kWord24 with either kUnpacked, or kPack24 and no kPadRows; kNnsvCapable only in kFamilyYMemory.
-// - 32 bits: kFamilyLongWords with kWord32, kLong32 and kPadRows.
+// - 32 bits: kFamilyLongWords with kWord32, kLong32 and kPadRows, and not kNnsvCapable, since an offset takes one word
+//   of the image but two of the source.
 // - Version 34 has 8 or 16 bits. Version 40 takes no two-layer net, so it is kNnsvCapable.
 constexpr EmbeddedTarget embeddedTargetTable[] = {
     {"qa34", 1, 8},

@@ -52,7 +52,7 @@ void writeVocabularyHeader(OutputFile& header, const char* banner, const char* g
                            const char* netArrayName, std::span<const std::string_view> words) {
     header.print("/* Speech Recognition HMM Grammar Vocabulary Description file */\n/* %s */\n", banner);
 
-    // Applications use only the addresses, and link against these names whatever the arrays' real types.
+    // The arrays are not of u32, and a multi-layer net's is called dnn_netLabel. Applications expect these lines.
     const HeapString netGuard = makeCIdentifier(netArrayName, LetterCase::kUpper);
     header.print("extern u32 gs_%s;\n", makeCIdentifier(grammarArrayName, LetterCase::kKeep).c_str());
     header.print("#ifndef %s\n#define %s\n", netGuard.c_str(), netGuard.c_str());

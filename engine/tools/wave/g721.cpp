@@ -129,8 +129,7 @@ private:
     std::array<bool, 2> pastPartialNegative_{};  // pk
 };
 
-// The logarithm of the quantiser's step: a blend of a fast scale factor, for speech, and a slow one, for steady
-// signals.
+// The logarithm of the quantiser's step: a blend of a fast scale factor for speech and a slow one for steady signals.
 class StepSize {
 public:
     int current() const {  // y
@@ -179,8 +178,7 @@ public:
         return static_cast<uint8_t>(code);
     }
 
-    // Loud input reconstructs beyond 14 bits. Only the output is limited: the state must stay that of every other
-    // coder.
+    // Loud input reconstructs beyond 14 bits. Only the output is limited: the state must match other coders'.
     int16_t g721DecodeSample(int code) {
         const bool negative = code >= kFirstNegativeCode;
         const int codeMagnitude = negative ? kCodeMask - code : code;
