@@ -6,6 +6,7 @@
 #include "zyn/config.h"
 #include "zyn/derive.h"
 #include "zyn/export.h"
+#include "zyn/graphs.h"
 #include "zyn/memory.h"
 #include "zyn/names.h"
 #include "zyn/net_edit.h"
