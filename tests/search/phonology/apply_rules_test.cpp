@@ -90,7 +90,7 @@ TEST_F(Rules, RewriteAsWritten) {
         {{"a -> a b"}, {"a c + a"}, {"a b c/w0 a/w1 b"}},
         {{"a -> b a", {kOptional}}, {"a c"}, {"a c/w0", "b a c/w0"}},
         {{"a,b \\0 -> \\0"}, {"a a b b a b"}, {"a b a b/w0"}},
-        {{"a b -> \\1 \\0"}, {"c a + b c"}, {"c b/w0 a c/w1"}},
+        {{"a b -> \\1 \\0"}, {"c a + b c"}, {"c b a/w0 c/w1"}},
         {{"# a -> # x"}, {"a a", "b a"}, {"x a/w0", "b a/w1"}},
         {{"# a -> # x a"}, {"a a"}, {"x a a/w0"}},
         {{"a # -> x #"}, {"a + a"}, {"a/w0 x/w1"}},
