@@ -47,8 +47,9 @@ protected:
 
     FileNames savedFiles() const {
         FileNames names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_->path()))
+        for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
             names.insert(entry.path().filename());
+        }
         return names;
     }
 

@@ -234,8 +234,9 @@ TEST_F(SearchExport, ReportsBadArgumentsAndFiles) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(dump("zz38"), SearchDumpResult::kUnknownTarget);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: UNKNOWN TARGET\ndeepOutputFastUSearch err = 5\n");
-    for (const int version : {33, 35, 42})
+    for (const int version : {33, 35, 42}) {
         EXPECT_EQ(dump("qb38", {.version = version}), SearchDumpResult::kUnknownVersion);
+    }
 
     header_ = "/dev/full";
     EXPECT_EQ(dump("qb38"), SearchDumpResult::kCannotWrite);

@@ -26,8 +26,9 @@ Samples push(SampleConvertState& converter, std::span<const int16_t> input) {
 Samples streamed(SampleConvertState& converter, const Samples& input, size_t pieceLength = SIZE_MAX) {
     Samples output;
     for (std::span<const int16_t> rest = input;; rest = rest.subspan(std::min(pieceLength, rest.size()))) {
-        for (const int16_t sample : push(converter, rest.first(std::min(pieceLength, rest.size()))))
+        for (const int16_t sample : push(converter, rest.first(std::min(pieceLength, rest.size())))) {
             output.push_back(sample);
+        }
         if (rest.empty()) return output;
     }
 }
@@ -65,8 +66,9 @@ TEST(SampleConverter, GivesTheSameStreamInAnyPiecesAndAfterEveryFlush) {
         const auto converter = SampleConvertState::create(inRate, kOutRate);
         const Samples whole = streamed(*converter, input);
         EXPECT_NEAR(whole.size(), input.size() * kOutRate / inRate + 1, 1) << inRate;
-        for (const size_t pieceLength : {1, 7, 1100})
+        for (const size_t pieceLength : {1, 7, 1100}) {
             EXPECT_EQ(streamed(*converter, input, pieceLength), whole) << inRate;
+        }
 
         push(*converter, input);
         converter->clearHistory();

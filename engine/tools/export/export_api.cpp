@@ -28,8 +28,9 @@ HeapString bannerText() {
 // The image's path with another extension; empty when it has none of the known ones. The dot is not looked for.
 HeapString pathBeside(std::string_view imagePath, const char* extension) {
     for (const std::string_view known : {"raw", "bin", "RAW", "BIN"}) {
-        if (imagePath.ends_with(known))
+        if (imagePath.ends_with(known)) {
             return HeapString(imagePath.substr(0, imagePath.size() - known.size())) + extension;
+        }
     }
     return {};
 }
@@ -123,8 +124,9 @@ struct Export {
         }
 
         HeapVector<std::string_view> words;
-        for (uint32_t label = 0; label < state.search().numWords; ++label)
+        for (uint32_t label = 0; label < state.search().numWords; ++label) {
             words.push_back(labelText(state.search(), label));
+        }
         const auto code = static_cast<int>(searchDumpFiles(
             state, {target.codeName, banner.c_str(), imagePath, wantsSource ? sourcePath.c_str() : nullptr},
             {.headerPath = wantsHeader ? headerPath.c_str() : nullptr, .wordNames = words}, imageSettings(state)));
@@ -172,7 +174,8 @@ int zynSaveEmbedded(zynSession_t* session, const zynRecog* recog, const zynSearc
     if (!recogFile) return fail(session, "zynSaveEmbedded failed: rfilename is NULL");
     if (!searchFile) return fail(session, "zynSaveEmbedded failed: sfilename is NULL");
     const EmbeddedTarget* target = embeddedTargetFind(codeName);
-    if (!target)
+    if (!target) {
         return fail(session, "zynSaveEmbedded failed: embedded target ", quoted(codeName), " is not supported");
+    }
     return Export{session, *recog, *search, *target, outputs, flag != 0}.run(recogFile, searchFile);
 }

@@ -103,7 +103,11 @@ public:
         const bool plainText = target_.family != kFamilyLongWords && !target_.has(kWord24);
         for (int section = 0; section < kSectionCount; ++section) {
             for (const int32_t word : sections_[section]) {
-                section == kTextPool&& plainText ? out.writePlainWord(word) : out.writeTargetWord(word);
+                if (section == kTextPool && plainText) {
+                    out.writePlainWord(word);
+                } else {
+                    out.writeTargetWord(word);
+                }
             }
         }
     }
@@ -147,8 +151,9 @@ private:
         Words positions;
         for (uint32_t label = 0; label < search_.numWords; ++label) {
             positions.push_back(countOf(pool));
-            for (const char byte : std::string_view(labelText(search_, label)))
+            for (const char byte : std::string_view(labelText(search_, label))) {
                 pool.push_back(static_cast<uint8_t>(byte));
+            }
             pool.push_back(0);
         }
         for (const auto& label : reduced_.labelOfWordId) sections_[kWordTexts].push_back(label ? positions[*label] : 0);
@@ -166,13 +171,19 @@ private:
 
     void addTables() {
         for (const auto& [minFrames, maxFrames] : reduced_.durationTable) {
-            packed_ ? append(sections_[kDurationTable], {maxFrames << 8 | minFrames})
-                    : append(sections_[kDurationTable], {minFrames, maxFrames});
+            if (packed_) {
+                append(sections_[kDurationTable], {maxFrames << 8 | minFrames});
+            } else {
+                append(sections_[kDurationTable], {minFrames, maxFrames});
+            }
         }
         for (const auto& [penalty, duration, wordId] : reduced_.wordTable) {
-            packed_ ? append(sections_[kWordTable], {duration.minFrames << kPenaltyBits | penalty,
-                                                     wordId << kMaxFramesBits | duration.maxFrames})
-                    : append(sections_[kWordTable], {penalty, duration.minFrames, duration.maxFrames, wordId});
+            if (packed_) {
+                append(sections_[kWordTable],
+                       {duration.minFrames << kPenaltyBits | penalty, wordId << kMaxFramesBits | duration.maxFrames});
+            } else {
+                append(sections_[kWordTable], {penalty, duration.minFrames, duration.maxFrames, wordId});
+            }
         }
     }
 
@@ -189,7 +200,11 @@ private:
             }
             const auto phone = findPhone(*names, labelText(search_, *state.phoneLabel));
             if (!phone) return false;
-            *phone < names->phoneCount ? add(names->phones[*phone]) : add(names->maps[*phone - names->phoneCount]);
+            if (*phone < names->phoneCount) {
+                add(names->phones[*phone]);
+            } else {
+                add(names->maps[*phone - names->phoneCount]);
+            }
         }
         return true;
     }
@@ -198,8 +213,11 @@ private:
         sections_[kListPool].assign(reduced_.pool.begin(), reduced_.pool.end());
         for (const ReducedState& state : reduced_.states) {
             const int32_t flags = dropsSpottingMarks() ? state.flags & ~kStateIsPause : state.flags;
-            packed_ ? append(sections_[kStates], {state.tableIndex << kStateFlagBits | flags % (1 << kStateFlagBits)})
-                    : append(sections_[kStates], {flags, state.tableIndex});
+            if (packed_) {
+                append(sections_[kStates], {state.tableIndex << kStateFlagBits | flags % (1 << kStateFlagBits)});
+            } else {
+                append(sections_[kStates], {flags, state.tableIndex});
+            }
             append(sections_[kStates], {state.model, state.predecessors, state.successors});
         }
     }

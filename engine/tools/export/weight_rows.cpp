@@ -79,7 +79,8 @@ void WeightPacker::writeValue(uint32_t packed) {
     const size_t unusedBits = 32 - 8 * weightsPerValue_;
     const int32_t signExtended = wrap32(packed << unusedBits) >> unusedBits;
     const bool fillsWord24 = weightsPerValue_ == 3 || (weightsPerValue_ == 1 && out_.target().has(kWord24));
-    fillsWord24 ? out_.writeInt24(signExtended) : out_.writeTargetWord(signExtended);
+    if (fillsWord24) return out_.writeInt24(signExtended);
+    out_.writeTargetWord(signExtended);
 }
 
 uint16_t platformWord(const EmbeddedTarget& target) {
