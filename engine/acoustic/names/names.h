@@ -12,6 +12,9 @@ namespace zyn {
 
 inline constexpr std::string_view kSilencePhoneName = ".pau";
 
+// One per acoustic model of a search.
+using NamesList = std::span<const Names* const>;
+
 // In place of a checksum: the record is not tied to one names object.
 inline constexpr uint32_t kAnyNamesCrc = 0xDEADBEEF;
 

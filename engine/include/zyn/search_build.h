@@ -26,7 +26,7 @@ ZYN_API zynSearch* zynSearchCreateFromGrammar(zynSession_t* session, zynRecog* r
 /* A search that spots the phrases, with thresholds chosen by their mean number of syllables.
  *
  * Give both the word list and the pronunciation list, or neither to have the phrases' words pronounced. A tuning of 0
- * takes the default thresholds; higher values choose those that accept fewer false spots. */
+ * takes the default thresholds; any other value weighs false spots against misses. */
 ZYN_API zynSearch* zynPhrasespotCreateFromList(zynSession_t* session, zynRecog* recog, pronuns_t* pronun,
                                                const char* const* phrases, uint16_t phraseCount,
                                                const char* const* words, const char* const* pronunciations,

@@ -74,8 +74,6 @@ inline wordGraph& graphOf(Alignment& alignment, Level level) {
     return level == Level::kWord ? alignment.words : level == Level::kPhone ? alignment.phones : alignment.states;
 }
 
-using NamesList = std::span<const Names* const>;  // one per acoustic model of the search
-
 class Decoder {
 public:
     Decoder(const Decoder&) = delete;

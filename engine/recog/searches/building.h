@@ -1,0 +1,45 @@
+// What the calls that build searches share: reporting, pronouncing, and wrapping the result in a handle.
+#pragma once
+
+#include "recog/recognizer/recognizer.h"
+#include "runtime/objects/session.h"
+#include "search/compile/compiler.h"
+#include "search/compile/vocabulary.h"
+#include "search/pronun/pronuns.h"
+
+namespace zyn {
+
+// Replaces the last error by the opening and the status's text, cut to fit.
+Failure failWithStatus(zynSession_t* session, const errorStatus& status, const char* opening = "");
+
+// The checks below leave a text that begins with the name of the public `call` when they answer false.
+
+bool checkNbest(zynSession_t* session, const char* call, uint16_t nbest);
+
+// That there is a recogniser whose model has names, and a pronunciation object.
+bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* recog, const pronuns_t* pronun);
+
+// Pronounces the words that lack a pronunciation. Answers the first entry that is still incomplete, or null.
+const VocabularyEntry* pronounceMissing(Vocabulary& vocabulary, pronuns_t& pronun, const char* suffix = nullptr);
+bool checkPronounced(zynSession_t* session, const char* call, const VocabularyEntry* incomplete);
+
+// One word's phone graph for a recogniser of one model.
+std::optional<Graph> compilePronunciation(zynSession_t* session, const char* call, const zynRecog& recog,
+                                          const char* word, const char* pronunciation);
+
+// The object's rule instance, which the first call creates. Null when it has no rules, or with the status set.
+phonRulesInstance* ruleInstanceOf(pronuns_t& pronun, errorStatus& status);
+
+// The same, bound to the names of a recogniser of one model. Earlier searches may have left it bound to others.
+phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const zynRecog& recog);
+
+CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting);
+
+// A handle with the model's filler scores and a decoder over the search. Null when the decoder refuses the search.
+zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, const zynRecog& recog);
+zynSearch* makeNbestHandle(Owned<searchfC16> search, const zynRecog& recog, uint16_t nbest);
+
+// Compiles a finished state graph into an N-best search.
+zynSearch* compileNbestSearch(zynSession_t* session, const Graph& states, const zynRecog& recog, uint16_t nbest);
+
+}  // namespace zyn

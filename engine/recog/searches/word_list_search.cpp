@@ -1,0 +1,73 @@
+// N-best searches for one word out of a list.
+#include "recog/searches/building.h"
+#include "search/compile/pipeline.h"
+#include "search/compile/word_list.h"
+#include "search/phones/phone_graph.h"
+#include "search/states/state_durations.h"
+#include "zyn/search_build.h"
+
+namespace zyn {
+namespace {
+
+constexpr const char* kCall = "zynSearchCreateFromList";
+
+bool compilePhoneGraphs(zynSession_t* session, const zynRecog& recog, const Vocabulary& vocabulary,
+                        HeapVector<Graph>& graphs) {
+    for (const VocabularyEntry& entry : vocabulary) {
+        const HeapString token = underscored(*entry.word);
+        auto graph = compilePronunciation(session, kCall, recog, token.c_str(), entry.pronunciation->c_str());
+        if (!graph) return false;
+        graphs.push_back(std::move(*graph));
+    }
+    for (const FillerWord& filler : kFillerWords) {
+        errorStatus status;
+        auto graph = pronunToPhoneGraph(filler.pronunciation, filler.word, *recog.model.names, 0, status);
+        if (!graph) return fail(session, kCall, " failed:  on buildWord for *any, *sil or *nota");
+        graphs.push_back(std::move(*graph));
+    }
+    return true;
+}
+
+zynSearch* compileWordList(zynSession_t* session, const zynRecog& recog, const Vocabulary& vocabulary,
+                           std::span<const Graph* const> phoneGraphs, const phonRulesInstance& rules, uint16_t nbest) {
+    const recogRom& model = recog.model;
+    StateGraphJoiner joiner;
+    errorStatus status;
+    for (const VocabularyEntry& entry : vocabulary) {
+        const auto words = compileGrammar(wordListGrammar(underscored(*entry.word), *entry.pronunciation), {}, status);
+        if (!words) return failWithStatus(session, status, "zynSearchCreateFromList failed: When compiling grammar. ");
+
+        std::optional<Graph> states = expandWordsToStates(*words, phoneGraphs, *model.names, rules, status);
+        if (!states) return failWithStatus(session, status);
+        if (model.durations) applyDurationModel(*states, *model.names, 0, *model.durations);
+        joiner.add(*states);
+    }
+    return compileNbestSearch(session, joiner.finish(), recog, nbest);
+}
+
+}  // namespace
+}  // namespace zyn
+
+using namespace zyn;
+
+zynSearch* zynSearchCreateFromList(zynSession_t* session, zynRecog* recog, pronuns_t* pronun, const char* const* words,
+                                   const char* const* pronunciations, uint16_t wordCount, uint16_t nbest) {
+    if (!session || !checkBuilders(session, kCall, recog, pronun)) return nullptr;
+    if (recog->isHybrid()) {
+        return fail(session, kCall, " failed: hybrid recogs not supported; Use zynSearchCreateFromGrammar instead");
+    }
+    if (recog->model.predefined.words || recog->model.predefined.pronunciations) {
+        return fail(session, kCall,
+                    " failed: The task-specific acoustic model is not supported by zynSearchCreateFromList(); Use "
+                    "zynSearchCreateFromGrammar() instead.");
+    }
+    if (!checkNbest(session, kCall, nbest)) return nullptr;
+
+    Vocabulary vocabulary = vocabularyOf(words, pronunciations, wordCount);
+    if (!checkPronounced(session, kCall, pronounceMissing(vocabulary, *pronun, kClosingPause))) return nullptr;
+    HeapVector<Graph> phoneGraphs;
+    if (!compilePhoneGraphs(session, *recog, vocabulary, phoneGraphs)) return nullptr;
+    const phonRulesInstance* rules = boundRulesOf(session, kCall, *pronun, *recog);
+    if (!rules) return nullptr;
+    return compileWordList(session, *recog, vocabulary, pointersTo(phoneGraphs), *rules, nbest);
+}

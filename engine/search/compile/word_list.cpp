@@ -1,0 +1,51 @@
+#include "search/compile/word_list.h"
+
+#include "search/graph/editing.h"
+
+namespace zyn {
+
+HeapString underscored(std::string_view word) {
+    HeapString token(word);
+    std::ranges::replace(token, ' ', '_');
+    return token;
+}
+
+HeapString wordListGrammar(std::string_view token, std::string_view pronunciation) {
+    const bool endsInPause = pronunciation.ends_with(kClosingPause) || pronunciation.ends_with("[. .pau .]");
+    // The empty tag keeps the silence out of the results.
+    return HeapString("x=*sil%% ").append(token).append(endsInPause ? ";" : " *sil%%;");
+}
+
+void StateGraphJoiner::add(const Graph& states) {
+    const NodeIndex first = joined_.nodeCount();
+    const NodeIndex stateCount = countStateNodes(states);
+    joined_.nodes.resize(first + stateCount);
+
+    const auto renumbered = [&](ArcList arcs) {
+        for (NodeIndex& arc : arcs) {
+            if (isNode(arc)) arc = arc < stateCount ? first + arc : labelNodeFor(states, arc);
+        }
+        return arcs;
+    };
+    for (NodeIndex state = 0; state < stateCount; ++state) {
+        const Node& given = states[state];
+        Node node{given, renumbered(given.successors), renumbered(given.predecessors)};
+        joined_[first + state] = std::move(node);
+    }
+}
+
+Graph StateGraphJoiner::finish() {
+    separateLabelNodes(joined_);
+    return std::move(joined_);
+}
+
+NodeIndex StateGraphJoiner::labelNodeFor(const Graph& states, NodeIndex label) {
+    NodeFields fields;
+    fields.flags = states[label].flags & kNodeKindMask;
+    fields.label = states.isWord(label) ? joined_.pool.intern(states.wordText(label)) : states[label].label;
+    const auto [place, isNew] = labelNodes_.try_emplace({fields.flags, fields.label}, joined_.nodeCount());
+    if (isNew) joined_.addNode(fields);
+    return place->second;
+}
+
+}  // namespace zyn

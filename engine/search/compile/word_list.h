@@ -1,0 +1,36 @@
+// The state graph for one word out of a list. Every word gets a path of its own, with silence around it.
+#pragma once
+
+#include "search/graph/graph.h"
+
+namespace zyn {
+
+// What computed pronunciations are made to end with.
+inline constexpr const char* kClosingPause = ". .pau .";
+
+struct FillerWord {
+    std::string_view word;
+    std::string_view pronunciation;
+};
+inline constexpr FillerWord kFillerWords[] = {{"*sil", kClosingPause}, {"*any", ". .any ."}, {"*nota", ". .nota ."}};
+
+// The word as a single token of a grammar.
+HeapString underscored(std::string_view word);
+
+// The grammar of one such token. Silence follows unless the pronunciation ends with a pause.
+HeapString wordListGrammar(std::string_view token, std::string_view pronunciation);
+
+// Lays state graphs of one model side by side. They share their label nodes and nothing else.
+class StateGraphJoiner {
+public:
+    void add(const Graph& states);
+    Graph finish();
+
+private:
+    NodeIndex labelNodeFor(const Graph& states, NodeIndex label);
+
+    Graph joined_;
+    HeapMap<std::pair<uint16_t, uint32_t>, NodeIndex> labelNodes_;  // by kind and label
+};
+
+}  // namespace zyn

@@ -1,0 +1,136 @@
+#include "search/record/labels.h"
+
+#include "runtime/base/heap_map.h"
+#include "runtime/base/log.h"
+
+namespace zyn {
+namespace {
+
+constexpr std::string_view kCommonPhones[] = {kSilencePhoneName, ".garbage", ".any", ".nota"};
+
+bool isCommonPhone(std::string_view name) { return std::ranges::find(kCommonPhones, name) != std::end(kCommonPhones); }
+
+// Answers the text's offset. The pool moves, so the text must lie outside it.
+uint32_t appendToPool(char*& pool, uint32_t& poolSize, std::string_view text) {
+    const uint32_t offset = poolSize;
+    resizeArray(pool, poolSize, offset + text.size() + 1);
+    text.copy(pool + offset, text.size());
+    return offset;
+}
+
+void setLabelText(searchfC16& search, uint32_t label, std::string_view text) {
+    search.labelOffsets[label] = appendToPool(search.labelPool, search.labelPoolSize, text);
+}
+
+bool hasPhoneLabel(const searchfC16& search, std::string_view name) {
+    for (uint32_t label = search.numWords; label < search.numLabels; ++label) {
+        if (labelText(search, label) == name) return true;
+    }
+    return false;
+}
+
+// The arc array keeps its holes.
+void dropWordArcs(searchfC16& search, uint32_t state) {
+    const std::span<uint32_t> arcs = storedSuccessors(search, state);
+    size_t count = arcs.size();
+    for (size_t i = count; i-- > 0;) {
+        if (isWordArc(search, arcs[i])) arcs[i] = arcs[--count];
+    }
+    if (count < arcs.size()) search.succCount[state] = static_cast<uint16_t>(count);
+}
+
+// Renames phones and maps, each at most once.
+class PhoneRenamer {
+public:
+    PhoneRenamer(Names& names, std::string_view suffix, const searchfC16& taken)
+        : names_(names), suffix_(suffix), taken_(taken), firstNewOffset_(names.phoneNamesSize) {}
+
+    // A map takes the phone that it stands for with it.
+    void rename(std::string_view name) {
+        for (Triphone& phone : names_.phoneSpan()) {
+            if (name == nameAt(phone.nameOffset)) renameNamesPhoneme(phone.nameOffset);
+        }
+        for (PhoneMap& map : names_.mapSpan()) {
+            if (name == nameAt(map.nameOffset) && renameNamesPhoneme(map.nameOffset)) {
+                renameNamesPhoneme(names_.phones[map.phone].nameOffset);
+            }
+        }
+    }
+
+    bool hasRenamed(std::string_view name) const { return oldNames_.contains(name); }
+
+private:
+    const char* nameAt(uint32_t offset) const { return names_.phoneNames + offset; }
+
+    bool renameNamesPhoneme(uint32_t& nameOffset) {
+        if (nameOffset >= firstNewOffset_ || isCommonPhone(nameAt(nameOffset))) return false;
+        oldNames_.emplace(nameAt(nameOffset));
+        const HeapString newName = makeUniquePhonemeName(nameAt(nameOffset), suffix_, taken_);
+        nameOffset = appendToPool(names_.phoneNames, names_.phoneNamesSize, newName);
+        return true;
+    }
+
+    Names& names_;
+    std::string_view suffix_;
+    const searchfC16& taken_;
+    uint32_t firstNewOffset_;
+    HeapSet<HeapString> oldNames_;
+};
+
+int refuseRenaming(errorStatus& status, const char* reason, int result) {
+    statusSetText(status, kStatusSearchesDiffer, reason);
+    logInfo("%s\n", reason);
+    return result;
+}
+
+}  // namespace
+
+void appendPrefixedWord(searchfC16& search, std::string_view text, std::string_view prefix) {
+    resizeArray(search.labelOffsets, search.numLabels, search.numLabels + 1u);
+    setLabelText(search, search.numLabels - 1u, HeapString(prefix).append(text));
+}
+
+Owned<searchfC16> cloneSearchOneWord(const searchfC16& search, std::string_view text) {
+    Owned<searchfC16> clone = cloneSearch(search);
+    const HeapSet<uint32_t> exits(search.exitStates, search.exitStates + search.numExits);
+    for (uint32_t state = 0; state < search.numStates; ++state) {
+        if (!exits.contains(state)) dropWordArcs(*clone, state);
+    }
+    for (const uint32_t exit : search.exitStateSpan()) {
+        for (const uint32_t arc : storedSuccessors(search, exit)) {
+            if (isWordArc(search, arc)) setLabelText(*clone, labelOfArc(search, arc), text);
+        }
+    }
+    return clone;
+}
+
+HeapString makeUniquePhonemeName(std::string_view name, std::string_view suffix, const searchfC16& search) {
+    HeapString unique(name);
+    do {
+        unique += suffix;
+    } while (hasPhoneLabel(search, unique));
+    return unique;
+}
+
+int appendPhonemeSuffix(const searchfC16* first, searchfC16* second, Names* names, const char* suffix,
+                        errorStatus& status) {
+    if (!second || !names) return refuseRenaming(status, "NULL search or names object", -1);
+    if (!suffix || !*suffix) return refuseRenaming(status, "appendStr is NULL or zero length", -2);
+    if (!first) return 0;
+
+    const auto clashes = [&](std::string_view name) { return hasPhoneLabel(*first, name) && !isCommonPhone(name); };
+    PhoneRenamer renamer(*names, suffix, *first);
+    for (uint32_t label = second->numWords; label < second->numLabels; ++label) {
+        if (clashes(labelText(*second, label))) renamer.rename(labelText(*second, label));
+    }
+    // A label that does not clash still follows its phone, if that was renamed along with a map.
+    for (uint32_t label = second->numWords; label < second->numLabels; ++label) {
+        const std::string_view name = labelText(*second, label);
+        if (clashes(name) || renamer.hasRenamed(name)) {
+            setLabelText(*second, label, makeUniquePhonemeName(name, suffix, *first));
+        }
+    }
+    return 0;
+}
+
+}  // namespace zyn

@@ -1,0 +1,177 @@
+#include "search/states/acoustic_expansion.h"
+
+#include <numeric>
+
+#include "runtime/base/formatted.h"
+#include "search/graph/editing.h"
+#include "search/graph/ordering.h"
+
+namespace zyn {
+namespace {
+
+// Checks a phone node and notes its phone record in its scratch.
+bool resolvePhone(Node& node, NamesList models, errorStatus& status) {
+    const Names* names = node.modelIndex < models.size() ? models[node.modelIndex] : nullptr;
+    if (!names || node.label >= uint32_t{names->phoneCount} + names->mapCount) {
+        return statusSetText(status, kStatusMissingModel, "Unknown phoneme encountered");
+    }
+    node.scratch = node.label;
+    if (node.label >= names->phoneCount) {
+        const PhoneMap& map = names->maps[node.label - names->phoneCount];
+        node.scratch = map.phone;
+        if (map.minDuration == 0 && map.maxDuration == 0) {
+            return statusSet(&status, kStatusMissingModel, "Unresolved temporary phoneme \"%s\"",
+                             phoneName(*names, node.label));
+        }
+    }
+    if (node.attributes() == NodeAttributes{}) {
+        return statusSet(&status, kStatusMissingModel,
+                         "Unable to use phoneme with attributes (minDur,maxDur) all zero: %s",
+                         phoneName(*names, node.label));
+    }
+    return true;
+}
+
+// In a phone that follows itself the lists grow on the way, and the new neighbours are contexts too.
+bool addStatesOfEveryContext(const PhoneExpansion& expansion, errorStatus& status) {
+    const Graph& graph = expansion.graph;
+    for (size_t before = 0; before < graph[expansion.phone].predecessors.size(); ++before) {
+        for (size_t after = 0; after < graph[expansion.phone].successors.size(); ++after) {
+            const NodeIndex predecessor = graph[expansion.phone].predecessors[before];
+            const NodeIndex successor = graph[expansion.phone].successors[after];
+            const bool added = needsAllContexts(expansion.record(), predecessor, successor)
+                                   ? expandSingleNode(expansion, status)
+                                   : applyAcousticModelInPlace(expansion, predecessor, successor, status);
+            if (!added) return false;
+        }
+    }
+    return true;
+}
+
+// The position of a state in the first phone that has it. A right state counts as position 1 even behind a left and a
+// centre state.
+uint16_t statePositionInPhone(uint32_t state, const Names& names) {
+    const auto holds = [&](std::span<const uint16_t> list) { return std::ranges::find(list, state) != list.end(); };
+    for (const Triphone& phone : names.phoneSpan()) {
+        if (phone.positionCount > 0) {
+            const auto table = phone.contextSpan();
+            const auto entry = static_cast<size_t>(std::ranges::find(table, state) - table.begin());
+            if (entry == table.size()) continue;
+            const size_t position = entry / names.phoneCount / names.phoneCount;
+            return static_cast<uint16_t>(std::min<size_t>(position, phone.positionCount - 1));
+        }
+        if (state == phone.centreState) return phone.leftCount > 0;
+        if (holds(phone.leftSpan())) return 0;
+        if (holds(phone.rightSpan())) return phone.centreState == kNoState || phone.leftCount > 0;
+    }
+    return 0;
+}
+
+// A phone that ends the graph ends one state early. Where it also goes on, the labels of the ending must not be
+// reported on the way through, so the ending gets a copy of that state.
+void splitOffEndings(const PhoneExpansion& expansion) {
+    Graph& graph = expansion.graph;
+    const auto isState = [&](NodeIndex index) { return graph.isState(index); };
+    for (NodeIndex state = expansion.firstState; state < graph.nodeCount(); ++state) {
+        if (!graph[state].isExit() || std::ranges::none_of(graph[state].successors, isState)) continue;
+        const uint16_t position = statePositionInPhone(graph[state].label, expansion.names());
+        if (position + 1 >= positionCountOf(expansion.record())) continue;
+
+        const NodeIndex ending = graph.addNode(graph[state]);
+        for (const NodeIndex predecessor : ArcList(graph[state].predecessors)) graph.addArc(predecessor, ending);
+        for (const NodeIndex successor : ArcList(graph[state].successors)) {
+            if (isState(successor)) continue;
+            graph.removeArc(state, successor);
+            if (graph.isWord(successor) || successor == expansion.phoneLabel) {
+                graph.addLabelArc(ending, successor);
+            } else {
+                graph.addArc(ending, successor);
+            }
+        }
+        splitPhoneDuration(expansion, position, graph[state]);
+    }
+}
+
+// Orders a phone's states by the positions that their names give, so that arcs among them lead forwards.
+void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeIndex> states) {
+    const auto bringForward = [&](std::string_view marker, bool wanted) {
+        for (NodeIndex& state : std::span(states)) {
+            const std::string_view name = stateName(expansion.names(), expansion.graph[state].label);
+            if ((name.find(marker) != name.npos) != wanted) continue;
+            std::swap(state, states.front());
+            states = states.subspan(1);
+        }
+    };
+    const uint16_t tablePositions = expansion.record().positionCount;
+    if (tablePositions == 0) {
+        bringForward("-L:", true);
+        bringForward("-R:", false);
+    }
+    for (int position = 0; position < tablePositions; ++position) bringForward(formatted("-S:%d", position), true);
+}
+
+// Expands phone after phone. Nodes keep their indices until all are done, and are then renumbered once.
+class Expander {
+public:
+    Expander(Graph& graph, NamesList models, LabelOn labelOn) : graph_(graph), models_(models), labelOn_(labelOn) {
+        order_.resize(graph.nodeCount());
+        std::iota(order_.begin(), order_.end(), NodeIndex{0});
+    }
+
+    bool expand(NodeIndex phone, errorStatus& status) {
+        const NodeIndex label = labelNodeOf(phone);
+        const PhoneExpansion expansion{graph_, models_, phone, label, graph_.nodeCount(), labelOn_};
+        if (!addStatesOfEveryContext(expansion, status)) return false;
+        if (labelOn_ == LabelOn::kLastState) splitOffEndings(expansion);
+
+        while (order_.size() < graph_.nodeCount()) order_.push_back(static_cast<NodeIndex>(order_.size()));
+        reorderToRemoveRecursion(expansion, std::span(order_).subspan(expansion.firstState));
+        freeNodeSlot(graph_, phone);
+        return true;
+    }
+
+    void finish() {
+        permuteGraphNodes(graph_, order_);
+        compactGraph(graph_);
+        separateLabelNodes(graph_);
+        for (Node& node : graph_.nodes) node.scratch = 0;
+        sortGraphNodes(graph_, SortMode::kStatesKeepingLoops);
+    }
+
+private:
+    NodeIndex labelNodeOf(NodeIndex phone) {
+        NodeFields label;
+        label.label = graph_[phone].label;
+        label.modelIndex = graph_[phone].modelIndex;
+        label.flags = kPhoneNode;
+        const auto [place, isNew] = labelNodes_.try_emplace({label.modelIndex, label.label}, graph_.nodeCount());
+        if (isNew) graph_.addNode(label);
+        return place->second;
+    }
+
+    Graph& graph_;
+    NamesList models_;
+    LabelOn labelOn_;
+    HeapVector<NodeIndex> order_;
+    HeapMap<std::pair<uint16_t, uint32_t>, NodeIndex> labelNodes_;  // by model and phone
+};
+
+}  // namespace
+
+bool applyAcousticModel(Graph& graph, NamesList models, errorStatus& status, LabelOn labelOn) {
+    statusClear(status);
+    sortGraphNodes(graph, SortMode::kPhones);
+    for (Node& node : graph.nodes) {
+        if (node.isPhone() && !resolvePhone(node, models, status)) return false;
+    }
+
+    Expander expander(graph, models, labelOn);
+    const NodeIndex givenNodes = graph.nodeCount();
+    for (NodeIndex index = 0; index < givenNodes; ++index) {
+        if (graph.isPhone(index) && !expander.expand(index, status)) return false;
+    }
+    expander.finish();
+    return true;
+}
+
+}  // namespace zyn

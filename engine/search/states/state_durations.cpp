@@ -1,0 +1,78 @@
+#include "search/states/state_durations.h"
+
+#include "runtime/base/fixed_point.h"
+
+namespace zyn {
+namespace {
+
+// Of those durations that are known.
+class MeanDuration {
+public:
+    void add(int16_t duration) {
+        if (duration == kNoDuration) return;
+        sum_ += static_cast<uint16_t>(duration);
+        ++count_;
+    }
+
+    int16_t valueOr(int16_t fallback) const { return count_ > 0 ? wrap16(sum_ / count_) : fallback; }
+
+private:
+    uint64_t sum_ = 0;
+    uint32_t count_ = 0;
+};
+
+struct Bounds {
+    int16_t shortest = kNoDuration;
+    int16_t longest = kNoDuration;
+};
+
+// Real models know chains of a few states. The limit keeps a damaged one from exhausting the stack.
+constexpr size_t kLongestChain = 64;
+
+// The longest chains that the model knows decide, averaged over the branches of the graph. `chain` ends at `node`.
+std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours side, const Graph& graph, NodeIndex node,
+                                            HeapVector<uint16_t>& chain) {
+    const int32_t match = chain.size() <= kLongestChain ? durmodelFind(side, chain, model) : -1;
+    if (match < 0) return std::nullopt;
+
+    MeanDuration shortest;
+    MeanDuration longest;
+    bool extended = false;
+    for (const NodeIndex neighbour : side == Neighbours::kLeft ? graph[node].predecessors : graph[node].successors) {
+        if (!graph.isState(neighbour)) continue;
+        chain.push_back(static_cast<uint16_t>(graph[neighbour].label));
+        if (const auto bounds = durationContextLookup(model, side, graph, neighbour, chain)) {
+            shortest.add(bounds->shortest);
+            longest.add(bounds->longest);
+            extended = true;
+        }
+        chain.pop_back();
+    }
+    if (extended) return Bounds{shortest.valueOr(kNoDuration), longest.valueOr(kNoDuration)};
+    return Bounds{model.nodes[match].firstValue, model.nodes[match].secondValue};
+}
+
+}  // namespace
+
+void applyDurationModel(Graph& graph, const Names& names, uint16_t modelIndex, const durmodel& durations) {
+    const std::optional<uint16_t> pause = findState(names, kSilencePhoneName, names.stateCount);
+    HeapVector<uint16_t> chain;
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        Node& node = graph[index];
+        if (!node.isState() || node.modelIndex != modelIndex) continue;
+        if (node.label == pause || node.label >= names.firstExtraState()) continue;
+
+        MeanDuration shortest;
+        MeanDuration longest;
+        chain.assign(1, untiedState(names, static_cast<uint16_t>(node.label)));
+        for (const Neighbours side : {Neighbours::kLeft, Neighbours::kRight}) {
+            const Bounds bounds = durationContextLookup(durations, side, graph, index, chain).value_or(Bounds{});
+            shortest.add(bounds.shortest);
+            longest.add(bounds.longest);
+        }
+        node.minDuration = shortest.valueOr(node.minDuration);
+        node.maxDuration = longest.valueOr(node.maxDuration);
+    }
+}
+
+}  // namespace zyn

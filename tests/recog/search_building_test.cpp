@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "search/compile/phrase_sets.h"
+#include "search/pronun/pronuns.h"
+#include "support/pronun_models.h"
+#include "support/recognizers.h"
+#include "support/search_paths.h"
+#include "support/session.h"
+#include "zyn/zyn.h"
+
+namespace zyn::test {
+namespace {
+
+using Texts = std::vector<const char*>;
+using Search = HeapPtr<zynSearch>;
+
+const char* const* listOf(const Texts& texts) { return texts.empty() ? nullptr : texts.data(); }
+uint16_t countOf(const Texts& texts) { return static_cast<uint16_t>(texts.size()); }
+
+class SearchBuilding : public testing::Test {
+protected:
+    Search fromGrammar(const char* grammar, const Texts& words, const Texts& pronunciations = {}, bool spotting = false,
+                       uint16_t nbest = 1) {
+        return Search(zynSearchCreateFromGrammar(session, recog.get(), pronun.get(), grammar, listOf(words),
+                                                 listOf(pronunciations), countOf(words), nbest, spotting));
+    }
+
+    Search fromPhrases(const Texts& phrases, const Texts& words = {}, const Texts& pronunciations = {}) {
+        return Search(zynPhrasespotCreateFromList(session, recog.get(), pronun.get(), listOf(phrases), countOf(phrases),
+                                                  listOf(words), listOf(pronunciations), countOf(words), 0));
+    }
+
+    Search fromList(const Texts& words, const Texts& pronunciations = {}, uint16_t nbest = 1) {
+        return Search(zynSearchCreateFromList(session, recog.get(), pronun.get(), listOf(words), listOf(pronunciations),
+                                              countOf(words), nbest));
+    }
+
+    Search edit(zynSearch* old, const Texts& toRemove, const Texts& toAdd, const Texts& words,
+                const Texts& pronunciations = {}, uint16_t nbest = 1) {
+        return Search(zynSearchCreateIncremental(session, recog.get(), old, pronun.get(), listOf(toRemove),
+                                                 countOf(toRemove), listOf(toAdd), countOf(toAdd), listOf(words),
+                                                 listOf(pronunciations), countOf(words), nbest));
+    }
+
+    Paths paths(const Search& search, const PathStyle& style = {}) {
+        return search ? pathsOf(*search->compiledSearch(), style) : Paths{session.lastError()};
+    }
+    Paths statePaths(const Search& search) { return paths(search, {.names = recog->model.names}); }
+
+    std::string failureOf(const Search& search) { return search ? "built" : session.lastError(); }
+
+    Session session;
+    HeapPtr<zynRecog> recog = makeRecognizer(session, {.names = {.threeStates = false}});
+    PronunsPtr pronun = loadPronuns(
+        session, pronunObjectsOf({{"on", {"o n"}}, {"out", {"a u t"}}, {"kit", {"k i t"}}, {"kiton", {"k i t o n"}}}));
+};
+
+TEST_F(SearchBuilding, CompilesAGrammarOfCommandsForSpotting) {
+    const Search search = fromGrammar(
+        "g0 = kit_on;\ng1 = wake_up%&a1;\ngrammar = $g0 | $g1;\n"
+        "paramA: $g0 -500;\nparamB: $g0 500;\nparamA: $g1 -400;\nparamB: $g1 500;\n",
+        {"kit_on", "wake_up"}, {". k i t . . o n .", ". k a ."}, true);
+    ASSERT_EQ(statePaths(search), (Paths{"k i t o n <kit_on>", "k a <&a1>"}));
+
+    const searchfC16& record = *search->compiledSearch();
+    EXPECT_TRUE(search->fastState && !search->nbestState);
+    EXPECT_EQ(search->nota, kModelFillerScore);
+    EXPECT_EQ(record.flags, 0x09);
+    EXPECT_EQ(record.frameMs, recog->frontEnd.framePeriodMs);
+    EXPECT_EQ(std::set(record.entryValues, record.entryValues + record.numEntries), (std::set<int16_t>{-500, -400}));
+    for (const amodel2& state : record.stateRecordSpan()) EXPECT_EQ(state.penalty, -58);
+    EXPECT_FALSE(record.exitValues);
+}
+
+TEST_F(SearchBuilding, PronouncesListedWordsAndChargesWordEndsWithoutSpotting) {
+    recog->model.crossmodel = -0.5f;
+    const Search search = fromGrammar("g = kit (on | out);", {"kit", "on", "out"}, {}, false, 0);
+    ASSERT_EQ(statePaths(search), (Paths{"k i t <kit> o n <on>", "k i t <kit> a u t <out>"}));
+    EXPECT_EQ(search->nbestState->nbest(), 1);
+    const searchfC16& record = *search->compiledSearch();
+    EXPECT_EQ(stateRecordOf(record, record.entryStates[0]).penalty, 0);
+    EXPECT_EQ(stateRecordOf(record, record.exitStates[0]).penalty, -16);
+}
+
+TEST_F(SearchBuilding, SpotsPhrasesWithSettingsForTheirLength) {
+    const Search search = fromPhrases({"kit on", "kit  out", "kit on"});
+    ASSERT_EQ(paths(search), (Paths{"<kit> <on>", "<kit> <out>"}));
+    // Two vowels and three: the mean rounds up.
+    EXPECT_EQ(search->compiledSearch()->entryValues[0], -360);
+    EXPECT_EQ(search->compiledSearch()->exitValues[0], 644);
+
+    EXPECT_EQ(statePaths(fromPhrases({"on"}, {"on"}, {"a m"})), Paths{"a m <on>"});
+}
+
+TEST_F(SearchBuilding, SurroundsListedWordsWithSilence) {
+    const Search search =
+        fromList({"on", "get out", "kit", "dim"}, {nullptr, "a u t", "k i t . .pau .", "d [. .pau .]"});
+    EXPECT_EQ(statePaths(search), (Paths{".pau <> o n .pau <on>", ".pau <> a u t <get_out> .pau <>",
+                                         ".pau <> k i t .pau <kit>", ".pau <> d <dim>", ".pau <> d .pau <dim>"}));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->compiledSearch()->numLabels, 5 + 9) << "words and phones have one label each";
+}
+
+TEST_F(SearchBuilding, BindsCachedRulesToEachRecognisersPhones) {
+    ASSERT_TRUE(fromList({"on"}));
+    recog = makeRecognizer(session, {.names = {.phones = {"n", "o"}, .threeStates = false}});
+    EXPECT_EQ(statePaths(fromList({"on"})), Paths{".pau <> o n .pau <on>"});
+}
+
+TEST_F(SearchBuilding, BuildsManySearchesFromTheSameGraphs) {
+    zynPronunGraph* graphs[] = {zynPronunToGraph(session, recog.get(), pronun.get(), "first", "on", ". o n ."),
+                                zynPronunToGraph(session, recog.get(), pronun.get(), "second", "dim", "d i m")};
+    const auto build = [&](const char* grammar) {
+        return Search(zynSearchCreateGrammarFromGraphs(session, recog.get(), pronun.get(), grammar, graphs, 2, 9));
+    };
+    EXPECT_EQ(statePaths(build("g = on | dim;")), (Paths{"o n <on>", "d i m <dim>"}));
+    EXPECT_EQ(statePaths(build("g = dim on;")), Paths{"d i m <dim> o n <on>"});
+    EXPECT_STREQ(zynPronunGraphGetName(session, graphs[1]), "second");
+    for (zynPronunGraph* graph : graphs) zynPronunGraphDestroy(graph);
+
+    EXPECT_FALSE(zynPronunToGraph(session, recog.get(), pronun.get(), "", "on", "o x"));
+    EXPECT_EQ(session.lastError(),
+              "zynPronunToGraph failed: When compiling pronunciation for word: \"on\" from pronunciation \"o x\": "
+              "undefined token: \"x\"");
+}
+
+TEST_F(SearchBuilding, TakesTheWordsThatModelsBring) {
+    const Texts words = {"up", "down"};
+    const Texts pronunciations = {"a b", "d a u n"};
+    recog->model.predefined = {words.data(), pronunciations.data(), 1};
+    EXPECT_EQ(statePaths(fromGrammar("g = up;", {})), Paths{"a b <up>"});
+    EXPECT_EQ(failureOf(fromGrammar("g = up;", {"up"})),
+              "zynSearchCreateFromGrammar failed: The task-specific acoustic model uses a pre-defined word list; Do "
+              "not specify a word list.");
+    EXPECT_FALSE(fromList({"on"}));
+
+    const auto other = makeRecognizer(session, {.names = {.phones = {"n", "u", "a", "d"}, .threeStates = false}});
+    other->task = {&words[1], &pronunciations[1], 1};
+    recog->members.push_back(other.get());
+    EXPECT_EQ(paths(fromGrammar("g = up down; acousticmodel: down 1;", {}), {.slots = true}),
+              Paths{"0 5 <up> 16 15 14 13 <down>"});
+    EXPECT_EQ(failureOf(fromList({"on"})),
+              "zynSearchCreateFromList failed: hybrid recogs not supported; Use zynSearchCreateFromGrammar instead");
+}
+
+TEST_F(SearchBuilding, ReportsTheFirstFailure) {
+    const std::string grammarCall = "zynSearchCreateFromGrammar failed: ";
+    const std::string longWord(300, 'w');
+    const std::pair<std::string, std::string> cases[] = {
+        {failureOf(fromGrammar("g = on;", {"on"}, {}, false, 6)), grammarCall + "Param nbest(6) exceeds MAXBEST(5)"},
+        {failureOf(fromGrammar("g = $h;", {"on"})),
+         grammarCall + "When compiling grammar. undefined variable \"$h\" in grammar."},
+        {failureOf(fromGrammar("g = on;", {"up", "on"}, {"x", "o n"})),
+         grammarCall + "When compiling: undefined token: \"x\""},
+        {failureOf(fromGrammar("g = on;", {"on", "on"})), grammarCall + "When compiling: Unknown syntax error"},
+        {failureOf(fromGrammar("g = on;", {"on"}, {nullptr})), grammarCall + "When compiling: Unknown syntax error"},
+        {failureOf(fromGrammar("g = on;", {nullptr})), grammarCall + "When compiling: Unknown syntax error"},
+        {failureOf(fromGrammar("g = on out;", {"on"})), "undefined token: \"out\""},
+        {failureOf(fromGrammar(("g = " + longWord + ";").c_str(), {"on"})),
+         ("undefined token: \"" + longWord).substr(0, 255)},
+        {failureOf(fromGrammar("g = on; acousticmodel: on 1;", {"on"})), "Unknown syntax error"},
+        {failureOf(fromPhrases({})),
+         "zynPhrasespotCreateFromList failed: must provide phrases. phraseCount cannot be zero"},
+        {failureOf(fromPhrases({"on"}, {"on"})), "zynPhrasespotCreateFromList failed: word/pronun mismatch"},
+        {failureOf(fromList({})), "Unknown syntax error"},
+        {failureOf(fromList({"on", nullptr})), "zynSearchCreateFromList failed:  getting pronunciation for \"\""},
+        {failureOf(edit(nullptr, {}, {"g = on;"}, {"on", "up"}, {"o n", ""})),
+         "zynSearchCreateIncremental failed:  empty pronunciation for word \"up\" at index=1"},
+        {failureOf(edit(fromList({"on"}).release(), {"g = on;"}, {}, {"on"}, {nullptr})),
+         "zynSearchCreateIncremental failed:  empty pronunciation for word \"on\" at index=0"},
+        {failureOf(edit(fromList({"on"}).release(), {"g = up;"}, {}, {"on"})),
+         "zynSearchCreateIncremental failed: When removing grammar"},
+        {failureOf(edit(nullptr, {}, {"g = up;"}, {"on"})),
+         "zynSearchCreateIncremental failed: When adding grammar; up"},
+    };
+    for (const auto& [reported, expected] : cases) EXPECT_EQ(reported, expected);
+
+    const Owned<durmodel> foreign = durmodelCreate(*makeStateNames({"x"}));
+    recog->model.durations = foreign.get();
+    EXPECT_EQ(failureOf(fromGrammar("g = on;", {"on"})), "Unknown syntax error");
+
+    recog->model.durations = nullptr;
+    pronun = nullptr;
+    EXPECT_EQ(failureOf(fromGrammar("g = on;", {"on"}, {". o n ."})),
+              "required model missing in names descriptor: Unresolved temporary phoneme \".\"");
+    EXPECT_EQ(failureOf(fromList({"on"})), "zynSearchCreateFromList failed: pronun object not found");
+}
+
+TEST_F(SearchBuilding, SavesWhatLoadsAgain) {
+    const TempFolder folder;
+    const std::string path = folder.file("search");
+    for (const Search& search : {fromPhrases({"kit on", "out"}), fromList({"on", "out"})}) {
+        ASSERT_TRUE(zynSearchSaveToFile(session, search.get(), path.c_str())) << session.lastError();
+        const ObjectList objects(zynObjRead(session, path.c_str()));
+        EXPECT_EQ(storedBytes(*objects.find<searchfC16>()), storedBytes(*search->compiledSearch()));
+        EXPECT_FALSE(zynSearchSaveToFile(session, search.get(), folder.file("no/folder").c_str()));
+    }
+    const zynSearch empty;
+    EXPECT_FALSE(zynSearchSaveToFile(session, &empty, path.c_str()));
+    EXPECT_EQ(session.lastError(), "zynSearchSaveToFile failed: no search data found");
+}
+
+TEST_F(SearchBuilding, EditsAnNbestSearch) {
+    const Texts words = {"kit", "on", "out"};
+    Search search = fromGrammar("g = kit | kit on | out;", words);
+    search = edit(search.release(), {"a = kit;", "w = on; $a = $w out;"}, {"x = on;", "x = out kit;"}, words);
+    EXPECT_EQ(paths(search), (Paths{"<kit> <on>", "<out>", "<on>", "<out> <kit>"}));
+
+    zynResetLastError(session);
+    EXPECT_EQ(failureOf(edit(search.release(), {"g = [kit] on | out [kit];"}, {}, words)), "");
+
+    const Texts withSilence = {"*sil", "on"};
+    search = edit(fromList({"on", "out"}).release(), {"x = *sil%% on;"}, {}, withSilence, {".pau", "o n .pau"});
+    EXPECT_EQ(paths(search), Paths{"<> <out>"});
+}
+
+TEST_F(SearchBuilding, DestroysOnlyWhatAnEditOwns) {
+    const Search spotter = fromPhrases({"on"});
+    EXPECT_EQ(paths(edit(spotter.get(), {}, {"g = out;"}, {"out"})), Paths{"<out>"});
+    EXPECT_EQ(paths(spotter), Paths{"<on>"});
+
+    Search old = fromGrammar("g = on;", {"on"});
+    EXPECT_FALSE(edit(old.get(), {}, {"g = out;"}, {"out"}, {}, 6));
+    const Owned<searchfC16> staticRecord = std::move(old->ownedSearch);
+    EXPECT_EQ(paths(edit(old.release(), {}, {"g = out;"}, {"out"})), (Paths{"<on>", "<out>"}));
+    EXPECT_EQ(pathsOf(*staticRecord), Paths{"<on>"});
+}
+
+}  // namespace
+}  // namespace zyn::test
