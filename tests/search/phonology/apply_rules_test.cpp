@@ -182,6 +182,30 @@ TEST_F(Rules, DeletingWordFramesIsExactEvenInLoops) {
     }
 }
 
+TEST_F(Rules, AnyRuleLeavesALoopingGraphSoundWithOneWordPerPhone) {
+    for (int round = 0; round < 600 && !HasFailure(); ++round) {
+        Lexicon lexicon;
+        for (const char* word : {"u", "v", "w"}) {
+            const std::string variant = randomPhones(1, 1, "ab");
+            lexicon[word] = variant + " | " + randomPhones(1, 2, "ab");
+        }
+        const std::string grammar = Words{"g = <u | v> w;", "g = u {v w};", "g = <u>;", "g = <u v [w]>;"}[round % 4];
+        const std::string before = randomPhones(0, 1, "a#");
+        const std::string changed = randomPhones(0, 3, "ab#");
+        const std::string after = randomPhones(0, 1, "b#");
+        const std::string rule = joined({before, changed, after, "->", before, randomPhones(0, 2, "xxy#"), after});
+        const uint8_t mode = random() % 2 ? kRuleOptional : kRuleRewrites;
+        SCOPED_TRACE(joined({std::to_string(round), grammar, lexicon["u"], ";", lexicon["v"], ";", lexicon["w"], ";",
+                             rule, std::to_string(mode)}));
+
+        const Graph graph = applied(phoneGraphOf(grammar, lexicon, *names), {{rule, {mode}}});
+        for (const Node& node : graph.nodes) {
+            const auto isWord = [&](NodeIndex successor) { return graph.isWord(successor); };
+            EXPECT_LE(std::count_if(node.successors.begin(), node.successors.end(), isWord), 1);
+        }
+    }
+}
+
 TEST_F(Rules, ALoopThroughTheMatchIsKept) {
     const Lexicon lexicon = {{"u", "a b"}, {"v", "c"}};
     EXPECT_EQ(paths(applied(phoneGraphOf("g = <u>;", lexicon, *names), {{"a b -> x"}}), 2), (Paths{"x/u", "x/u x/u"}));
