@@ -32,6 +32,35 @@ Owned<Names> makeNames(const NamesRecipe& recipe) {
     return names;
 }
 
+Owned<Names> makeVariedNames() {
+    using States = std::vector<uint16_t>;
+    NamesDraft draft;
+    for (const char* state : {"aL", "aL2", "a", "aR", "b", "c", "pau", "aR2", "cL", "garbage", "any", "nota", "aMax"}) {
+        draft.addState(state);
+    }
+    const auto addPhone = [&](const char* name, const States& left, uint16_t centre, const States& right) {
+        Triphone& phone = draft.phone(draft.addPhone(name));
+        assignArray(phone.leftStates, phone.leftCount, left);
+        assignArray(phone.rightStates, phone.rightCount, right);
+        phone.centreState = centre;
+        phone.minDuration = 10 * centre;
+        phone.maxDuration = 100 * centre;
+    };
+    addPhone("a", {0, 1, kMissingState, 0, 12}, 2, {3, 3, 7, 3});
+    addPhone("b", {}, 4, {});
+    addPhone("c", {8, 8, 8, 8}, 5, {});
+    addPhone(".pau", {}, 6, {});
+    draft.addMap("A", 0, 30, 90);
+    draft.addMap("C", 2, 0, 70);
+
+    Owned<Names> names = draft.finish();
+    names->silenceCategory = 3;
+    names->realCount = 7;
+    names->extraCount = 3;
+    assignArray(names->tiedTargets, names->tiedCount, States{3, 5});
+    return names;
+}
+
 Owned<Names> makeStateNames(const std::vector<std::string>& states) {
     NamesDraft draft;
     for (const std::string& state : states) draft.addState(state);

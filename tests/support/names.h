@@ -24,6 +24,14 @@ struct NamesRecipe {
 
 Owned<Names> makeNames(const NamesRecipe& recipe = {});
 
+// Every kind of state, on the phones a, b, c and .pau, with the maps A for a and C for c:
+//   real        0 aL, 1 aL2, 2 a, 3 aR, 4 b, 5 c, 6 pau
+//   tied        7 aR2 for 3, 8 cL for 5
+//   extra       9 garbage, 10 any, 11 nota
+//   max-model   12 aMax, over the left list of a
+// a has the left list {0, 1, missing, 0, 12} and the right list {3, 3, 7, 3}; c has the left list {8, 8, 8, 8}.
+Owned<Names> makeVariedNames();
+
 // No phones, only these real states: enough to label the outputs of a net.
 Owned<Names> makeStateNames(const std::vector<std::string>& states);
 

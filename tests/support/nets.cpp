@@ -94,7 +94,7 @@ std::vector<double> ReferenceNet::outputs(const std::vector<int16_t>& features) 
     for (const Layer& layer : layers) {
         std::vector<double> units;
         for (const std::vector<double>& row : layer.rows) {
-            double sum = layer.biasBelow ? row.back() : 0;
+            double sum = layer.biasBelow && !row.empty() ? row.back() : 0;
             for (size_t i = 0; i + layer.biasBelow < row.size(); ++i) sum += row[i] * values[i];
             units.push_back(activate(layer.activation, sum));
         }

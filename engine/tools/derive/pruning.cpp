@@ -62,7 +62,7 @@ bool markAll(std::span<NamesUsage> usages, std::span<const searchfC16* const> se
     if (!std::ranges::all_of(searches, [&](const searchfC16* search) { return markSearch(usages, search); }))
         return false;
     if (!markOlder(usages.front(), older.runs) || !markOlder(usages.front(), older.layered)) return false;
-    // The kinds above name only the targets of the tied states that they were built from. Those below name the states.
+    // Tied states follow their targets only for the kinds above.
     for (NamesUsage& usage : usages) usage.markTiedToMarkedStates();
     return markOlder(usages.front(), older.plain) && markOlder(usages.front(), older.coded);
 }

@@ -63,6 +63,10 @@ public:
         for (amodel2& record : search_.stateRecordSpan()) record.model = static_cast<uint16_t>(movedSlot(record.model));
 
         const int firstNewRecord = search_.numStateRecords;
+        // A state without a record must not come to name one of the new ones.
+        std::ranges::replace_if(
+            search_.stateRecordIndexSpan(), [&](uint16_t index) { return index >= firstNewRecord; },
+            uint16_t{UINT16_MAX});
         resizeArray(search_.stateRecords, search_.numStateRecords, firstNewRecord + added());
         for (int copy = 0; copy < added(); ++copy) {
             uint16_t& index = search_.stateRecordIndex[movedStates_[copy]];
