@@ -1,0 +1,64 @@
+#include "recog/decoder/back_table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zyn {
+namespace {
+
+BackLink addWord(BackTable& store, uint16_t label, BackLink previous) {
+    return store.add({Level::kWord, label, label, 0, previous});
+}
+
+std::vector<uint16_t> labelsFrom(const BackTable& store, BackLink link) {
+    std::vector<uint16_t> labels;
+    for (; link != kNoLink; link = store[link].previous) labels.push_back(store[link].label);
+    return labels;
+}
+
+TEST(BackTable, ReusesWhatNoLiveChainReaches) {
+    BackTable store(4, LinkForm::kShort, Histories::kNone);
+    const BackLink shared = addWord(store, 1, kNoLink);
+    const BackLink lost = addWord(store, 2, shared);
+    const BackLink left = addWord(store, 3, shared);
+    const BackLink right = addWord(store, 4, shared);
+
+    store.markAllFree();
+    store.markLive(left);
+    store.markLive(right);
+    EXPECT_EQ(addWord(store, 5, right), lost);
+    EXPECT_EQ(store.capacity(), 4u);
+
+    EXPECT_EQ(addWord(store, 6, lost), 4u);
+    EXPECT_EQ(store.capacity(), 104u);
+    EXPECT_EQ(labelsFrom(store, 4), (std::vector<uint16_t>{6, 5, 4, 1}));
+    EXPECT_EQ(labelsFrom(store, left), (std::vector<uint16_t>{3, 1}));
+}
+
+TEST(BackTable, WidensWhenShortLinksRunOut) {
+    BackTable store(32700, LinkForm::kShort, Histories::kNone);
+    BackLink chain = kNoLink;
+    std::vector<uint16_t> labels;
+    for (uint16_t label = 0; label < 32800; ++label) {
+        ASSERT_EQ(store.linkForm(), label <= 32700 ? LinkForm::kShort : LinkForm::kLong);
+        chain = addWord(store, label, chain);
+        labels.push_back(32799 - label);
+    }
+    EXPECT_EQ(store.capacity(), 32800u);
+    EXPECT_EQ(labelsFrom(store, chain), labels);
+}
+
+TEST(BackTable, WidensForPhonesWhichLeaveTheWordHistoryAlone) {
+    BackTable store(3, LinkForm::kShort, Histories::kKept);
+    const BackLink phone = store.add({Level::kPhone, 9, 0, 0, addWord(store, 3, kNoLink)});
+    const BackLink word = addWord(store, 5, phone);
+
+    EXPECT_EQ(store[phone].level, Level::kPhone);
+    EXPECT_EQ(labelsFrom(store, word), (std::vector<uint16_t>{5, 9, 3}));
+    EXPECT_EQ(store.historyAt(word), (3 + 1) * 7919 + 5 + 1);
+    EXPECT_EQ(store.capacity(), 3u);
+}
+
+}  // namespace
+}  // namespace zyn
