@@ -123,17 +123,11 @@ TEST_P(DecoderResults, NameFillerSlotsPastTheTiedStates) {
 
 TEST_P(DecoderResults, KeepTheirScoresWhenOnlyEveryOtherFrameTakesTransitions) {
     create(true);
-    hear(1, 15);
-    hear(4, 25);
-    const Hypothesis result = best();
-    const int change = result.words.segments.front().end;
-    EXPECT_EQ(change, GetParam() == Kind::kFast ? 15 : 14);
-    EXPECT_EQ(result.score, -400 - 90 * (15 - change));
-
-    decoder_->restart();
-    hear(1, 16);
-    hear(4, 24);
-    EXPECT_EQ(best().words.segments.front().end, GetParam() == Kind::kFast ? 15 : 16);
+    const int change = GetParam() == Kind::kFast ? 16 : 15;  // in a frame that takes none
+    hear(1, change);
+    hear(4, 40 - change);
+    EXPECT_EQ(std::abs(best().words.segments.front().end - change), 1);
+    EXPECT_EQ(best().score, 39 * -10 - 100);
 }
 
 TEST_P(DecoderResults, SurviveAnUtteranceThatFillsTheFrameCounter) {

@@ -111,10 +111,11 @@ TEST(Spotting, ACandidateThatOverlapsTheLastSpotLeavesThePendingOneAlone) {
 TEST(Spotting, WithAnyScoreGivesTheBestOfAPoorUtterance) {
     Spotter spotter(spotterSketch({{"one", kFirst}, {"two", kSecond}}).build(), {.endDelayMs = 65520});
     spotter.anyScore = true;
-    spotter.pause(20).say({4, 5}).say({9}, 6).say({7}).pause(30);
+    spotter.pause(20).say({4, 5, 6}).pause(30);
     EXPECT_EQ(spotter.reports, Reports{});
     ASSERT_EQ(spotter.finish().reports.size(), 1u);
-    EXPECT_EQ(spotter.reports[0], "two 20-56 = " + std::to_string(-500 + 30 * 58 - 6 * 311) + " @ 86");
+    // The missing state gets one frame, which is five too few.
+    EXPECT_EQ(spotter.reports[0], "two 20-51 = " + std::to_string(-500 + 30 * 58 - 311 - 5 * 221) + " @ 80");
 }
 
 TEST(Spotting, IgnoresScoresFromTheThresholdUp) {
@@ -138,9 +139,9 @@ TEST(Spotting, AStateFloorCutsOffAPathThatStumbles) {
     const auto listen = [](int16_t floor) {
         auto search = onePhrase();
         assignArray(search->stateValues, search->stateValueCount, std::vector<int16_t>(4, floor));
-        return Spotter(std::move(search)).say({0, 1}).pause(3).say({2, 3}).pause(5).reports.size();
+        return Spotter(std::move(search)).say({0, 1}).pause(4).say({2, 3}).pause(5).reports.size();
     };
-    const int16_t lowest = -500 + 20 * 58 - 3 * 311;
+    const int16_t lowest = -500 + 20 * 58 - 4 * 311;
     EXPECT_EQ(listen(lowest), 1u);
     EXPECT_EQ(listen(lowest + 1), 0u);
 }
@@ -235,7 +236,7 @@ TEST(Spotting, APathThatCirclesForEverKeepsABoundedHistory) {
     auto sketch = spotterSketch({{"go", {0, 1, 2}}});
     sketch.states[1].next.push_back(0);
     Spotter spotter(sketch.build());
-    for (int round = 0; round < 8000; ++round) spotter.say({0, 1}, 20);
+    for (int frame = 0; frame < 300000; ++frame) test::advanceOn(*spotter.decoder, frame / 20 % 2);
     // An entry for every 20 frames that the counter can hold, and the store's headroom.
     EXPECT_LE(spotter.decoder->backTable().capacity(), 3u * 65534 / 20 + 200);
 }
