@@ -12,13 +12,14 @@
 namespace zyn {
 namespace {
 
-constexpr int kFramesPerSecond = 100;
+constexpr int kFramesPerSecond = 67;  // of 15 ms
 constexpr uint16_t kOutputs = 128;
 constexpr size_t kStatesPerPhrase = 24;  // eight phones
 
 test::SearchSketch phraseList(int64_t count, bool spotting) {
     std::mt19937 random(1);
     test::SearchSketch sketch{.spotting = spotting, .outputs = kOutputs};
+    sketch.frameMs = 15;
     if (spotting) sketch.flags |= kSearchHasSpotParams;
     for (int64_t phrase = 0; phrase < count; ++phrase) {
         std::vector<uint16_t> slots(kStatesPerPhrase);

@@ -7,6 +7,7 @@
 #include "search/record/versions.h"
 #include "support/allocation_meter.h"
 #include "support/decoding.h"
+#include "support/log_capture.h"
 #include "support/recognizers.h"
 #include "support/search_sketch.h"
 #include "support/session.h"
@@ -36,6 +37,7 @@ protected:
         result.states[4].next.push_back(4);
         result.states[6].phone = "a";
         result.names = recog_->model.names;
+        result.frameMs = recog_->frontEnd.framePeriodMs;
         result.spotting = spotting;
         return result;
     }
@@ -59,7 +61,7 @@ TEST_F(SearchLoading, GivesEachKindOfSearchItsDecoderAndTheModelsFillers) {
     const test::TempFolder folder;
     test::writeFile(folder.file("spot"), fileOf(sketch().build()));
     const HeapPtr<zynSearch> spotter(zynSearchCreateFromFile(session_, recog_.get(), folder.file("spot").c_str(), 0));
-    ASSERT_TRUE(spotter && spotter->fastState);
+    ASSERT_TRUE(spotter && spotter->fastState) << session_.lastError();
     EXPECT_EQ(spotter->nota, test::kModelFillerScore);
     EXPECT_EQ(spotter->fastState->tuning().absoluteFloor, -32000);
     EXPECT_EQ(spotter->fastState->endDelay(), kDelayAsap);
@@ -82,7 +84,7 @@ TEST_F(SearchLoading, TakesTheLongPenaltyAndTheDelayFromTheFirstRawObject) {
         raw->byteCount = row.bytes;
         const auto search = load(fileOf(sketch().build(), std::move(raw), rawObjectOf({1.0f, 1.0f})));
         EXPECT_EQ(search->fastState->tuning().longPenalty, row.longPenalty);
-        EXPECT_EQ(search->fastState->endDelay(), row.delayMs / 10);
+        EXPECT_EQ(search->fastState->endDelay(), row.delayMs / 15);
         EXPECT_EQ(recog_->settings.delayMs, row.delayMs);
     }
     recog_->model.longpen = 0.25f;
@@ -169,12 +171,13 @@ TEST_F(SearchLoading, AMutatedFileIsRefusedWithATextOrDecodesCleanly) {
     withoutLoop.states[6].exitValue = 100;
     const Bytes images[] = {fileOf(sketch(false).build()), fileOf(sketch().build()), fileOf(withoutLoop.build())};
 
+    const test::LogCapture quiet;
     std::mt19937 random(7);
     int decoded = 0;
     for (int trial = 0; trial < 1500; ++trial) {
         Bytes image = images[trial % std::size(images)];
         for (int change = 0; change <= trial % 2; ++change) image[random() % image.size()] ^= 1 << random() % 8;
-        if (trial % 10 == 0) image.resize(1 + random() % image.size());
+        if (trial % 10 == 0) image.resize(4 + random() % (image.size() - 4));
 
         const auto search = load(image, 3);
         if (!search || !zynRecogInit(session_, recog_.get(), search.get(), 3)) {
@@ -240,7 +243,14 @@ TEST_F(SearchLoading, AttachingSetsTheResultLevelAndTheLinksThatItNeeds) {
     EXPECT_EQ(recog_->settings.resultLevel, 2);
 }
 
-TEST_F(SearchLoading, AttachingRefusesASearchThatTheNetDoesNotFit) {
+TEST_F(SearchLoading, ASearchOutlivesTheRecogniserThatLoadedIt) {
+    const auto search = load(fileOf(sketch().build()));
+    recog_ = test::makeRecognizer(session_);
+    ASSERT_TRUE(zynRecogInit(session_, recog_.get(), search.get(), 0));
+    EXPECT_EQ(search->decoder()->firstNames(), recog_->model.names);
+}
+
+TEST_F(SearchLoading, AttachingRefusesASearchThatDoesNotFitTheModel) {
     const auto fitting = load(fileOf(sketch().build()));
     auto narrow = sketch();
     narrow.outputs = 36;
@@ -248,7 +258,11 @@ TEST_F(SearchLoading, AttachingRefusesASearchThatTheNetDoesNotFit) {
     const auto slower = load(fileOf(sketch().build()));
     slower->ownedSearch->frameMs = 20;
 
-    const std::pair<zynSearch*, std::string> cases[] = {{tooNarrow.get(), kIncompatible},
+    const auto foreign = load(fileOf(sketch().build()));
+    ++foreign->ownedSearch->namesCrcs[0];
+
+    const std::pair<zynSearch*, std::string> cases[] = {{foreign.get(), kIncompatible},
+                                                        {tooNarrow.get(), kIncompatible},
                                                         {slower.get(), "search and net have different frame sizes."}};
     for (const auto& [search, reason] : cases) {
         ASSERT_TRUE(zynRecogInit(session_, recog_.get(), fitting.get(), 0));

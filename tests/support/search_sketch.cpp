@@ -130,7 +130,7 @@ Owned<searchfC16> SearchSketch::build() const {
     search->numLoopStates = static_cast<uint32_t>(std::count(isLoop.begin(), isLoop.end(), true));
     search->numOutputs = outputs;
     search->numModels = 1;
-    search->frameMs = 10;
+    search->frameMs = frameMs;
     search->flags = flags;
     search->svMode = kNoSpeakerMode;
     allocateArrays(*search);

@@ -30,7 +30,8 @@ struct SearchSketch {
     std::vector<SketchedState> states;
     bool spotting = false;
     uint16_t flags = kSearchAllSearches;
-    uint16_t outputs = 40;         // those of makeNames(), fillers included
+    uint16_t outputs = 40;  // those of makeNames(), fillers included
+    float frameMs = 10;
     const Names* names = nullptr;  // null: the search is tied to none
 
     // Adds a chain of states like `model`, one per slot, from an entry to an exit that ends the word. Returns the place

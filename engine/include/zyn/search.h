@@ -1,8 +1,8 @@
 /* Searches: loading them, attaching one to a recogniser, and asking about its words. To build one, see search_build.h.
  *
  * A search is what a recogniser listens for, together with the decoder that runs it: the phrase spotter, or the N-best
- * decoder for all other searches. It refers to the acoustic model of the recogniser that it was made with, so that one
- * must live as long as the search is used. A damaged search, or one for another model, is refused.
+ * decoder for all other searches. It can be attached to any recogniser with the acoustic model that it was made for.
+ * A damaged search, or one for another model, is refused.
  *
  * nbest is the number of hypotheses that an N-best search keeps: at most 5, and 0 means 1.
  */

@@ -58,6 +58,13 @@ bool Decoder::useLinks(LinkForm form) {
     return true;
 }
 
+bool Decoder::useNames(NamesList names) {
+    if (!firstNames()) return true;
+    if (!matchesNames(search_, names)) return false;
+    std::copy_n(names.begin(), names_.size(), names_.begin());
+    return true;
+}
+
 void Decoder::setFillerScores(int16_t garbage, int16_t any, int16_t nota) {
     const int16_t fillers[kFillerSlots] = {garbage, any, nota};
     std::copy_n(fillers, kFillerSlots, scoreVector_.begin() + (search_.numOutputs - kFillerSlots));

@@ -19,7 +19,7 @@
 #include "acoustic/alignment/word_graph.h"
 #include "recog/decoder/back_table.h"
 #include "recog/decoder/frame_totals.h"
-#include "runtime/records/names.h"
+#include "recog/decoder/search_check.h"
 #include "search/record/compiled_search.h"
 
 namespace zyn {
@@ -100,6 +100,10 @@ public:
     // Empties the traceback store, gives it this form and restarts. False, and no change, when short links are asked of
     // a decoder that records phones or states.
     bool useLinks(LinkForm form);
+
+    // Borrows these names objects in place of the present ones, which need not exist any more. False, and no change,
+    // when the search was compiled for others. A decoder without names stays so.
+    bool useNames(NamesList names);
 
     std::span<int16_t> scoreVector() { return scoreVector_; }
     void setFillerScores(int16_t garbage, int16_t any, int16_t nota);
@@ -187,6 +191,7 @@ BackLink Decoder::recordLeaving(uint32_t state, int16_t score, BackLink link, Ad
         link = add(BackEntry{level, static_cast<uint16_t>(label), frame_, score, link});
     };
     if (levelFlags_ & kLevelStateEntries) append(Level::kState, stateLabel(state));
+    if (search_.succCount[state] == kChainArc) return link;
     for (const uint32_t arc : storedSuccessors(search_, state)) {
         if (isWordArc(search_, arc)) append(Level::kWord, labelOfArc(search_, arc));
         if (isPhoneArc(search_, arc) && (levelFlags_ & kLevelPhones)) append(Level::kPhone, labelOfArc(search_, arc));

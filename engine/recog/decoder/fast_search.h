@@ -120,9 +120,7 @@ private:
 
     // Where a state's token for the next frame is written. Only loop states are read after they were processed, so
     // only they need a second place; all others are updated where they are.
-    Token& nextToken(uint32_t state) {
-        return state < nextLoopTokens_.size() ? nextLoopTokens_[state] : tokens_[state];
-    }
+    Token& nextToken(uint32_t state) { return state < search_.numLoopStates ? nextLoopTokens_[state] : tokens_[state]; }
 
     bool hasFixedStore() const { return search_.backTableSize > 0; }
     BackEntry rootEntry() const { return {Level::kWord, kRootLabel, frame_, 0, kNoLink}; }

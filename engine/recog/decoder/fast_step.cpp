@@ -135,7 +135,9 @@ void FastSearch::FrameStep::seedEntryStates() {
     }
 }
 
-int16_t FastSearch::FrameStep::propagateTokens() {
+// Nearly all of the decoder's time is spent here, so the usual way through a state is compiled into one loop, and the
+// rare stages are kept out of it.
+[[gnu::flatten]] int16_t FastSearch::FrameStep::propagateTokens() {
     setThreshold(isSpotting_ ? decoder_.bestScore_ : 0);
     const bool alternates = decoder_.alternatesFrames();
     uint32_t processed = 0;
@@ -153,8 +155,8 @@ int16_t FastSearch::FrameStep::propagateTokens() {
     return best_;
 }
 
-inline void FastSearch::FrameStep::advanceState(uint32_t state) {
-    const amodel2 record = stateRecordOf(search_, state);
+void FastSearch::FrameStep::advanceState(uint32_t state) {
+    const amodel2& record = stateRecordOf(search_, state);
     Arrival arrival = bestArrival(state, record);
 
     const uint16_t entry = isSpotting_ && penaltyPerFrame_ ? decoder_.entryIndex_[state] : kNoEntry;
@@ -184,14 +186,14 @@ inline void FastSearch::FrameStep::advanceState(uint32_t state) {
 }
 
 // The state's token stays and takes the frame's score, without competition or pruning.
-void FastSearch::FrameStep::holdState(uint32_t state) {
+[[gnu::noinline]] void FastSearch::FrameStep::holdState(uint32_t state) {
     const amodel2& record = stateRecordOf(search_, state);
     Token& token = decoder_.nextToken(state) = tokens_[state];
     setScore(token, token.score + decoder_.acousticScore(record.model) - garbage_ +
                         decoder_.overstayPenalty(record, durationOf(token)));
 }
 
-inline auto FastSearch::FrameStep::bestArrival(uint32_t state, const amodel2& record) const -> Arrival {
+auto FastSearch::FrameStep::bestArrival(uint32_t state, const amodel2& record) const -> Arrival {
     const Token& own = tokens_[state];
     Arrival best{own.score + decoder_.overstayPenalty(record, durationOf(own)), state};
 
@@ -206,7 +208,11 @@ inline auto FastSearch::FrameStep::bestArrival(uint32_t state, const amodel2& re
             best = {score, predecessor};
         }
     };
-    for (const uint32_t predecessor : predecessorsOf(search_, state)) consider(predecessor);
+    if (search_.predCount[state] == kChainArc) {
+        consider(state + 1);
+    } else {
+        for (const uint32_t predecessor : storedPredecessors(search_, state)) consider(predecessor);
+    }
     return best;
 }
 
@@ -245,7 +251,7 @@ void FastSearch::FrameStep::pruneState(uint32_t state) {
     decoder_.nextToken(state) = {};
 }
 
-void FastSearch::FrameStep::addSpeakerScore(Token& token, const amodel2& record) const {
+[[gnu::noinline]] void FastSearch::FrameStep::addSpeakerScore(Token& token, const amodel2& record) const {
     if (isSpotting_ && !penaltyPerFrame_) return;
     const int16_t speakerScore = decoder_.scoreVector_[record.svModel];
     if (search_.svMode >= 0) {
@@ -255,18 +261,18 @@ void FastSearch::FrameStep::addSpeakerScore(Token& token, const amodel2& record)
     addSpeakerProbability(token, speakerScore);
 }
 
-inline void FastSearch::FrameStep::setScore(Token& token, int32_t score) {
+void FastSearch::FrameStep::setScore(Token& token, int32_t score) {
     token.score = saturateScore(score);
     best_ = std::max(best_, token.score);
 }
 
-BackLink FastSearch::FrameStep::rootLink() {
+[[gnu::noinline]] BackLink FastSearch::FrameStep::rootLink() {
     if (root_ == kNoLink) root_ = addBackEntry(decoder_.rootEntry());
     return root_;
 }
 
 // A store of fixed size gives up paths for room, and grows only when there is none left to give up.
-inline BackLink FastSearch::FrameStep::addBackEntry(const BackEntry& entry) {
+BackLink FastSearch::FrameStep::addBackEntry(const BackEntry& entry) {
     bool canPrune = decoder_.hasFixedStore();
     while (canPrune && decoder_.store_.freeCount() == 0) {
         canPrune = pruneForRoom();
@@ -282,7 +288,7 @@ bool FastSearch::FrameStep::holdsSpareHistory(uint32_t state) {
 }
 
 // Drops the paths in the lower half of the range of margins over their thresholds. False when there is no path.
-bool FastSearch::FrameStep::pruneForRoom() {
+[[gnu::noinline]] bool FastSearch::FrameStep::pruneForRoom() {
     const auto marginAt = [&](uint32_t state, const Token& token) {
         return token.score - std::max<int32_t>(thresholdOf(state), search_.stateValues ? INT16_MIN : kNoPathScore);
     };
@@ -314,23 +320,33 @@ void FastSearch::resetToken(uint32_t state, uint16_t entryFrame, int16_t loopSco
 }
 
 void FastSearch::activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t loopScore) {
-    for (const uint32_t arc : successorsOf(search_, state)) {
-        if (isStateArc(search_, arc) && !nextToken(arc).isActive()) resetToken(arc, entryFrame, loopScore);
+    const auto wake = [&](uint32_t successor) {
+        if (!nextToken(successor).isActive()) resetToken(successor, entryFrame, loopScore);
+    };
+    if (search_.succCount[state] == kChainArc) return wake(state - 1);
+    for (const uint32_t arc : storedSuccessors(search_, state)) {
+        if (isStateArc(search_, arc)) wake(arc);
     }
 }
 
 // Takes `offset` off all scores and notes the slots that the next frame will read. Returns the number of active states.
 uint32_t FastSearch::settleStates(int16_t offset) {
-    std::fill(modelNeeded_.begin(), modelNeeded_.end(), 0);
+    // Local views, since a store to a byte could change any member for all that the compiler knows.
+    const std::span<uint8_t> needed = modelNeeded_;
+    const std::span<Token> tokens = tokens_;
+    const uint16_t* const recordIndex = search_.stateRecordIndex;
+    const amodel2* const records = search_.stateRecords;
     const size_t twinDistance = search_.flags & kSearchDecoderFlag ? search_.numOutputs - kFillerSlots : 0;
+
+    std::fill(needed.begin(), needed.end(), 0);
     uint32_t activeStates = 0;
-    for (uint32_t state = 0; state < tokens_.size(); ++state) {
-        Token& token = tokens_[state];
+    for (size_t state = 0; state < tokens.size(); ++state) {
+        Token& token = tokens[state];
         if (!token.isActive()) continue;
         ++activeStates;
-        token.score = saturateScore(token.score - offset);
-        const uint16_t slot = stateRecordOf(search_, state).model;
-        modelNeeded_[slot] = modelNeeded_[slot + twinDistance] = 1;
+        if (offset != 0) token.score = saturateScore(token.score - offset);
+        const uint16_t slot = records[recordIndex[state]].model;
+        needed[slot] = needed[slot + twinDistance] = 1;
     }
     return activeStates;
 }

@@ -1,6 +1,5 @@
 #include "recog/decoder/nbest_search.h"
 
-#include "acoustic/names/names.h"
 #include "recog/decoder/search_check.h"
 #include "recog/decoder/token_list.h"
 
@@ -8,14 +7,6 @@ namespace zyn {
 namespace {
 
 constexpr uint16_t kLastFrame = 0xFFFF;
-
-bool matchesNames(const searchfC16& search, NamesList names) {
-    if (names.size() < search.numModels) return false;
-    for (size_t model = 0; model < search.numModels; ++model) {
-        if (!names[model] || namesCrc(*names[model]) != search.namesCrcs[model]) return false;
-    }
-    return true;
-}
 
 Tuning tuningOf(const NbestSettings& settings) {
     return {.pruningTarget = pruningTargetOf(settings.pruningTarget),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "acoustic/names/names.h"
 #include "search/record/compiled_search.h"
 
 namespace zyn {
@@ -72,6 +73,14 @@ bool hasSoundStates(const searchfC16& search) {
 }
 
 }  // namespace
+
+bool matchesNames(const searchfC16& search, NamesList names) {
+    if (names.size() < search.numModels) return false;
+    for (size_t model = 0; model < search.numModels; ++model) {
+        if (!names[model] || namesCrc(*names[model]) != search.namesCrcs[model]) return false;
+    }
+    return true;
+}
 
 bool isSoundSearch(const searchfC16& search) {
     return hasAllArrays(search) && hasSoundScalars(search) && hasSoundSlots(search) && hasSoundLabels(search) &&

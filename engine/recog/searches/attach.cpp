@@ -65,8 +65,9 @@ int zynRecogInit(zynSession_t* session, zynRecog* recog, zynSearch* search, int8
         if (decoder->search().frameMs != recog->frontEnd.framePeriodMs) {
             return fail(session, "zynRecogInit failed: search and net have different frame sizes.");
         }
-        if (!netsFit(*recog, *decoder))
+        if (!netsFit(*recog, *decoder) || !decoder->useNames(namesListOf(*recog))) {
             return fail(session, "zynRecogInit failed: Search incompatible with language pack");
+        }
         recog->search = search;
         recog->settings.resultLevel = resultLevelFor(*search, resultLevel);
         fitToResultLevel(*recog, *decoder);
