@@ -52,7 +52,7 @@ int32_t fixExp(int32_t valueQ11) {
     int halvings = 0;
     for (; magnitude > kOneQ11; magnitude >>= 1) ++halvings;
 
-    // The interpolation runs upwards while the function falls. Trained thresholds have grown around that.
+    // The interpolation runs upwards while the function falls. Stored models were tuned with it.
     const ActivationTable table = fixExpTable();
     const int entry = 63 - static_cast<int>(magnitude >> 5);
     const int32_t lower = table[std::max(entry, 0)];

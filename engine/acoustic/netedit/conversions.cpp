@@ -131,7 +131,7 @@ Owned<dnnF> dnnCreateRandom(const NetShape& shape, int32_t seed) {
 
 HeapPtr<dnn> dnnConvert(const dnn& evaluator, int kind) {
     if (kind == evaluator.kind()) return dnnClone(evaluator);
-    // Weights that were quantised before have no outliers left to clip.
+    // Between the fixed-point kinds nothing more is clipped.
     const Quantiser quantiser = evaluator.kind() == DNN_FLOAT ? Quantiser::kClipping : Quantiser::kWholeRow;
     return visitNet(evaluator, [&](const auto& net) -> HeapPtr<dnn> {
         if (kind == DNN_INT8) return dnnAdopt(convertWeights<dnnC>(viewOf(net), quantiser));

@@ -24,14 +24,13 @@ Part partAt(const Triphone& phone, uint16_t position) {
 int divideUp(int dividend, int divisor) { return dividend / divisor + (dividend % divisor != 0); }
 
 // A neighbour's phone as one of the expanded phone's model. Boundaries and foreign phones count as silence.
-uint16_t mapPhoneToNames(const PhoneExpansion& expansion, NodeIndex neighbour) {
+uint16_t contextPhoneOf(const PhoneExpansion& expansion, NodeIndex neighbour) {
     const Names& names = expansion.names();
     if (!isNode(neighbour)) return names.silenceCategory;
 
     const Node& node = expansion.graph[neighbour];
     if (node.modelIndex == expansion.graph[expansion.phone].modelIndex) return static_cast<uint16_t>(node.scratch);
-    const auto namesake = findPhone(names, phoneName(*expansion.models[node.modelIndex], node.scratch));
-    return namesake && *namesake < names.phoneCount ? *namesake : names.silenceCategory;
+    return mapPhoneToNames(*expansion.models[node.modelIndex], node.scratch, names);
 }
 
 // Looks up the states of a phone between two neighbours.
@@ -41,8 +40,8 @@ public:
         : names_(expansion.names()),
           phone_(expansion.record()),
           index_(expansion.graph[expansion.phone].scratch),
-          left_(mapPhoneToNames(expansion, predecessor)),
-          right_(mapPhoneToNames(expansion, successor)),
+          left_(contextPhoneOf(expansion, predecessor)),
+          right_(contextPhoneOf(expansion, successor)),
           atStart_(!isNode(predecessor)),
           atEnd_(!isNode(successor)) {}
 
