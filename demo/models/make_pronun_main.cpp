@@ -3,18 +3,13 @@
 #include <stdexcept>
 
 #include "demo/models/english.h"
-#include "zyn/session.h"
+#include "demo/models/model_file.h"
 
 using namespace zyn::demo;
 
 int main(int argc, char** argv) try {
     if (argc != 3) throw std::runtime_error("usage: make_pronun DICTIONARY MODEL");
-    const zyn::ObjectList objects =
-        pronunObjects(englishSource(readEnglishDictionary(argv[1])), englishNormalisation());
-
-    const std::unique_ptr<zynSession_t, decltype(&zynSessionDestroy)> session(zynSessionCreate(), zynSessionDestroy);
-    if (zynObjWrite(session.get(), objects.get(), argv[2]) != 0)
-        throw std::runtime_error(zynGetLastError(session.get()));
+    writeModelFile(pronunObjects(englishSource(readEnglishDictionary(argv[1])), englishNormalisation()), argv[2]);
     return 0;
 } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "make_pronun: %s\n", error.what());

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "acoustic/frontend/fbank_config.h"
-#include "acoustic/frontend/mfcc_config.h"
+#include "demo/models/acoustic_file.h"
 
 namespace zyn::test {
 
-inline constexpr uint16_t kMfccFlags = MFCC_NORMALISE_FIRST | MFCC_MEAN_COUNTED | MFCC_MEAN_CENTRE;
-inline constexpr mfccBuildParams kMfccParams = {15, 24, 16000, 24, 13, 9, kMfccFlags};
+using demo::kMfccFlags;
+using demo::kMfccParams;
 inline constexpr uint32_t kMfccFeatureDim = 39;
 
 inline constexpr int32_t kFbankContext = 5;  // on either side

@@ -1,35 +1,14 @@
 #include "support/names.h"
 
 #include "acoustic/names/names_draft.h"
+#include "demo/models/acoustic_file.h"
 
 namespace zyn::test {
 
 Owned<Names> makeNames(const NamesRecipe& recipe) {
-    const std::vector<std::string> dotPhones = {".pau", ".garbage", ".any", ".nota"};
-    const size_t phoneCount = recipe.phones.size() + dotPhones.size();
-
-    NamesDraft draft;
-    const auto addState = [&](const std::string& name) { return static_cast<uint16_t>(draft.addState(name)); };
-    const auto addPhone = [&](const std::string& name, bool threeStates, uint16_t minDuration, uint16_t maxDuration) {
-        Triphone& phone = draft.phone(draft.addPhone(name));
-        phone.minDuration = minDuration;
-        phone.maxDuration = maxDuration;
-        if (threeStates)
-            assignArray(phone.leftStates, phone.leftCount, std::vector(phoneCount, addState(name + "-L:0")));
-        phone.centreState = addState(name);
-        if (threeStates)
-            assignArray(phone.rightStates, phone.rightCount, std::vector(phoneCount, addState(name + "-R:0")));
-    };
-    for (const std::string& name : recipe.phones)
-        addPhone(name, recipe.threeStates, recipe.minDurationMs, recipe.maxDurationMs);
-    for (const std::string& name : dotPhones) addPhone(name, false, recipe.dotMinDurationMs, recipe.dotMaxDurationMs);
-    draft.addMap(".", 0, 0, 0);
-
-    Owned<Names> names = draft.finish();
-    names->silenceCategory = static_cast<uint16_t>(recipe.phones.size());
-    names->extraCount = 3;
-    names->realCount = names->stateCount - names->extraCount;
-    return names;
+    std::vector<demo::BoundedPhone> phones;
+    for (const std::string& name : recipe.phones) phones.push_back({name, {recipe.minDurationMs, recipe.maxDurationMs}});
+    return demo::namesObject(phones, {recipe.dotMinDurationMs, recipe.dotMaxDurationMs}, recipe.threeStates);
 }
 
 Owned<Names> makeVariedNames() {

@@ -8,11 +8,7 @@
 
 namespace zyn::test {
 
-// The usual shape of a model. With P speech phones and three states each:
-//   phones   0..P-1 the speech phones, P ".pau" (the silence phone), then ".garbage", ".any", ".nota"
-//   states   3p "a-L:0", 3p+1 "a", 3p+2 "a-R:0", whatever the neighbours; 3P ".pau"; then the three fillers as extra
-//   states maps     "." for phone 0, without duration bounds
-// With one state per phone, phone p has the centre state p and empty lists.
+// The usual shape of a model; demo/models/acoustic_file.h shows how its phones and states are numbered.
 struct NamesRecipe {
     std::vector<std::string> phones = {"a", "e", "i", "o", "u", "b", "d", "k", "m", "n", "s", "t"};
     bool threeStates = true;

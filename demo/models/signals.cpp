@@ -1,11 +1,11 @@
-#include "support/signals.h"
+#include "demo/models/signals.h"
 
 #include <numbers>
 
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/random.h"
 
-namespace zyn::test {
+namespace zyn::demo {
 
 Samples noise(size_t count, double sigma, int32_t seed) {
     constexpr int kTerms = 12;  // so many uniform values add up to a variance of 1
@@ -39,4 +39,4 @@ Samples joined(std::initializer_list<Samples> pieces) {
     return whole;
 }
 
-}  // namespace zyn::test
+}  // namespace zyn::demo

@@ -1,0 +1,22 @@
+// Trains the net of an acoustic model with the engine's own trainer. The same examples always give the same net.
+#pragma once
+
+#include <functional>
+
+#include "demo/models/examples.h"
+#include "runtime/records/nets.h"
+
+namespace zyn::demo {
+
+struct NetRecipe {
+    uint16_t hiddenUnits;
+    size_t epochs;
+    float firstRate;
+    float lastRate;
+    std::function<void(size_t epoch, const nnC& net)> onEpoch;
+};
+
+// The net takes the front end's rows as they are.
+Owned<nnC> trainNet(const Examples& examples, const NetRecipe& recipe);
+
+}  // namespace zyn::demo
