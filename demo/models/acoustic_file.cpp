@@ -30,7 +30,8 @@ Owned<Names> namesObject(const std::vector<BoundedPhone>& phones, DurationBounds
         phone.maxDuration = bounds.maxMs;
         if (withSides) assignArray(phone.leftStates, phone.leftCount, std::vector(phoneCount, addState(name + "-L:0")));
         phone.centreState = addState(name);
-        if (withSides) assignArray(phone.rightStates, phone.rightCount, std::vector(phoneCount, addState(name + "-R:0")));
+        if (withSides)
+            assignArray(phone.rightStates, phone.rightCount, std::vector(phoneCount, addState(name + "-R:0")));
     };
     for (const BoundedPhone& phone : phones) addPhone(phone.name, phone.bounds, threeStates);
     addPhone(".pau", pauseBounds, false);

@@ -8,11 +8,11 @@ namespace {
 
 // A dictionary has each word once, but running speech is full of these, and says them weakly.
 constexpr const char* kSmallWords[] = {
-    "the",  "the",  "the",  "a",    "a",     "of",   "to",   "and",   "in",   "is",    "it",   "you",  "that",
-    "he",   "was",  "for",  "on",   "are",   "with", "as",   "I",     "his",  "they",  "be",   "at",   "one",
-    "have", "this", "from", "or",   "had",   "by",   "but",  "what",  "we",   "can",   "out",  "other", "were",
-    "all",  "there", "when", "up",  "your",  "how",  "she",  "which", "do",   "their", "if",   "will", "would",
-    "my",   "me",   "no",   "now",  "could", "who",  "our",  "good",  "boy",  "usual", "thing", "off", "through",
+    "the",  "the",   "the",  "a",   "a",     "of",   "to",  "and",   "in",  "is",    "it",    "you",   "that",
+    "he",   "was",   "for",  "on",  "are",   "with", "as",  "I",     "his", "they",  "be",    "at",    "one",
+    "have", "this",  "from", "or",  "had",   "by",   "but", "what",  "we",  "can",   "out",   "other", "were",
+    "all",  "there", "when", "up",  "your",  "how",  "she", "which", "do",  "their", "if",    "will",  "would",
+    "my",   "me",    "no",   "now", "could", "who",  "our", "good",  "boy", "usual", "thing", "off",   "through",
 };
 constexpr double kSmallWordShare = 0.35;
 constexpr double kCommaShare = 0.12;

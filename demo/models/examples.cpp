@@ -46,7 +46,8 @@ void Examples::add(const Speech& speech, featureExtractor& frontEnd) {
 
     for (uint32_t row = 0; row < rowCount; ++row) {
         const double timeMs = kFirstCentreMs + double{frontEnd.framePeriodMs} * row;
-        const bool isFar = timeMs < speech.startMs() - kQuietNearSpeechMs || timeMs > speech.endMs() + kQuietNearSpeechMs;
+        const bool isFar =
+            timeMs < speech.startMs() - kQuietNearSpeechMs || timeMs > speech.endMs() + kQuietNearSpeechMs;
         if (isFar && row % kFarQuietStride != 0) continue;
         features_.insert(features_.end(), rows[row].begin(), rows[row].end());
         states_.push_back(static_cast<int16_t>(stateAt(timeMs, speech)));

@@ -21,7 +21,9 @@ public:
 
     size_t count() const { return states_.size(); }
     size_t featureCount() const { return features_.size() / count(); }
-    std::span<const int16_t> features(size_t index) const { return {&features_[index * featureCount()], featureCount()}; }
+    std::span<const int16_t> features(size_t index) const {
+        return {&features_[index * featureCount()], featureCount()};
+    }
     int16_t state(size_t index) const { return states_[index]; }
 
     // The phones with the duration bounds that these examples suggest.

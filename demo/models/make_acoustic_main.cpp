@@ -12,7 +12,7 @@
 namespace zyn::demo {
 namespace {
 
-const size_t kUtterances = atoi(getenv("U"));
+constexpr size_t kUtterances = 1000;
 constexpr size_t kHeldOutUtterances = 100;
 constexpr size_t kUtterancesPerReport = 200;
 
@@ -46,7 +46,7 @@ Examples synthesiseCorpus(const WordList& dictionary) {
 ObjectList trainModel(const WordList& dictionary) {
     const Examples examples = synthesiseCorpus(dictionary);
     const Examples heldOut = corpusExamples(dictionary, kUtterances, kHeldOutUtterances);
-    NetRecipe recipe = {.hiddenUnits = (uint16_t)atoi(getenv("H")), .epochs = (size_t)atoi(getenv("E")), .firstRate = (float)atof(getenv("R")), .lastRate = 0.004f};
+    NetRecipe recipe = {.hiddenUnits = 256, .epochs = 6, .firstRate = 0.04f, .lastRate = 0.004f};
     recipe.onEpoch = [&](size_t epoch, const nnC& net) {
         std::printf("epoch %zu of %zu: ", epoch + 1, recipe.epochs);
         reportFit(net, heldOut);

@@ -72,7 +72,8 @@ Owned<nnC> afterBatch(const nnC& before, const Examples& examples, std::span<con
         normaliser.apply(examples.features(example), rows.back());
         labels.push_back(examples.state(example));
     }
-    trainingSet set = {.sampleCount = static_cast<uint32_t>(batch.size()), .features = rows.data(), .labels = labels.data()};
+    trainingSet set = {
+        .sampleCount = static_cast<uint32_t>(batch.size()), .features = rows.data(), .labels = labels.data()};
     Owned<nnC> net = cloneRecord(before);
     nnTrainFloat(*net, set, {.rate = rate, .epochs = 1, .updateHidden = true});
     return net;
@@ -86,7 +87,8 @@ void setToMean(nnC& net, const std::vector<Owned<nnC>>& copies) {
     }
 }
 
-void runEpoch(nnC& net, const Examples& examples, std::span<const size_t> order, const Normaliser& normaliser, float rate) {
+void runEpoch(nnC& net, const Examples& examples, std::span<const size_t> order, const Normaliser& normaliser,
+              float rate) {
     while (!order.empty()) {
         const size_t batchCount = std::min(kThreadCount, (order.size() + kBatchSize - 1) / kBatchSize);
         setToMean(net, inParallel(batchCount, [&](size_t batch) {

@@ -100,8 +100,8 @@ Speech speechFromCommand(const std::string& command) { return {samplesOf(outputO
 Speech recordIn(const Room& room, Speech speech) {
     const double gain = room.speechRms / activeRms(speech.samples);
     for (int16_t& sample : speech.samples) sample = saturate16(roundToInt(gain * sample));
-    const Samples padded =
-        joined({Samples(room.quietBeforeMs * kSamplesPerMs), speech.samples, Samples(room.quietAfterMs * kSamplesPerMs)});
+    const Samples padded = joined(
+        {Samples(room.quietBeforeMs * kSamplesPerMs), speech.samples, Samples(room.quietAfterMs * kSamplesPerMs)});
     speech.samples = mixed(padded, noiseOf(room, padded.size()));
     for (SpokenPhone& phone : speech.phones) {
         phone.startMs += room.quietBeforeMs;

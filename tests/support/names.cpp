@@ -7,7 +7,8 @@ namespace zyn::test {
 
 Owned<Names> makeNames(const NamesRecipe& recipe) {
     std::vector<demo::BoundedPhone> phones;
-    for (const std::string& name : recipe.phones) phones.push_back({name, {recipe.minDurationMs, recipe.maxDurationMs}});
+    for (const std::string& name : recipe.phones)
+        phones.push_back({name, {recipe.minDurationMs, recipe.maxDurationMs}});
     return demo::namesObject(phones, {recipe.dotMinDurationMs, recipe.dotMaxDurationMs}, recipe.threeStates);
 }
 
