@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/compile/phrase_sets.h"
+#include "search/graph/graph_handle.h"
 #include "search/pronun/pronuns.h"
 #include "support/pronun_models.h"
 #include "support/recognizers.h"
@@ -186,13 +186,44 @@ TEST_F(SearchBuilding, ReportsTheFirstFailure) {
     EXPECT_EQ(failureOf(fromList({"on"})), "zynSearchCreateFromList failed: pronun object not found");
 }
 
+TEST_F(SearchBuilding, RefusesMoreStatesThanTheSpotterCanTellApart) {
+    recog = makeRecognizer(session);
+    std::string grammar = "g =";
+    for (int i = 0; i < 1100; ++i) grammar += " w";
+    grammar += ";";
+    EXPECT_EQ(failureOf(fromGrammar(grammar.c_str(), {"w"}, {"a b e d i k o m u n a s e t i b o d u k"}, true)),
+              "size overflow when creating flat search65535");
+}
+
+TEST_F(SearchBuilding, MakesSearchesThatRecognise) {
+    recog = makeRecognizer(session, {.frontEnd = FeatureKind::kFbank});
+    const auto hear = [&](const Search& search, const char* phones) {
+        Samples audio = silence(20);
+        for (const Samples& more : {spoken(phones), silence(40)}) audio.insert(audio.end(), more.begin(), more.end());
+        zynRecogStatus_t status;
+        float score;
+        const char* text = nullptr;
+        const bool ran =
+            zynRecogInit(session, recog.get(), search.get(), 0) &&
+            zynRecogPipe(session, recog.get(), static_cast<uint32_t>(audio.size()), audio.data(), RECOG_PIPE_DECODE,
+                         &status) &&
+            zynRecogResult(session, recog.get(), &score, &text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return !ran ? session.lastError() : text ? text : "";
+    };
+    const Search list = fromList({"on", "out", "kit"});
+    EXPECT_EQ(hear(list, "a u t"), "out");
+    const Search spotter = fromPhrases({"kit on", "kit out"});
+    EXPECT_EQ(hear(spotter, "k i t o n"), "kit on");
+}
+
 TEST_F(SearchBuilding, SavesWhatLoadsAgain) {
     const TempFolder folder;
     const std::string path = folder.file("search");
     for (const Search& search : {fromPhrases({"kit on", "out"}), fromList({"on", "out"})}) {
         ASSERT_TRUE(zynSearchSaveToFile(session, search.get(), path.c_str())) << session.lastError();
-        const ObjectList objects(zynObjRead(session, path.c_str()));
-        EXPECT_EQ(storedBytes(*objects.find<searchfC16>()), storedBytes(*search->compiledSearch()));
+        const Search loaded(zynSearchCreateFromFile(session, recog.get(), path.c_str(), 1));
+        ASSERT_TRUE(loaded) << session.lastError();
+        EXPECT_EQ(storedBytes(*loaded->compiledSearch()), storedBytes(*search->compiledSearch()));
         EXPECT_FALSE(zynSearchSaveToFile(session, search.get(), folder.file("no/folder").c_str()));
     }
     const zynSearch empty;
@@ -224,6 +255,26 @@ TEST_F(SearchBuilding, DestroysOnlyWhatAnEditOwns) {
     const Owned<searchfC16> staticRecord = std::move(old->ownedSearch);
     EXPECT_EQ(paths(edit(old.release(), {}, {"g = out;"}, {"out"})), (Paths{"<on>", "<out>"}));
     EXPECT_EQ(pathsOf(*staticRecord), Paths{"<on>"});
+}
+
+TEST_F(SearchBuilding, EditsGraphsPhraseByPhrase) {
+    const zynGraphContext context{recog->model.names, pronun.get(), 10};
+    const auto pathsOfGraph = [&](const zynGraph* graph) { return pathsOf(*searchOf(*graph, *context.names)); };
+    const char* word = "on";
+    const char* pronunciation = ". o n .";
+    zynGraph* graph = compileGrammarWithContext(session, &context, "g = on [on];", 1, &word, &pronunciation);
+    ASSERT_TRUE(graph) << session.lastError();
+
+    EXPECT_TRUE(addPhraseToGraph(session, &context, &graph, "dim", "d i m"));
+    EXPECT_TRUE(removePhraseFromGraph(session, &context, &graph, "on", "o n"));
+    EXPECT_FALSE(addPhraseToGraph(session, &context, &graph, "up", "x"));
+    EXPECT_EQ(session.lastError(), "addPhraseToGraph failed: undefined token: \"x\"");
+    EXPECT_EQ(pathsOfGraph(graph), (Paths{"<on> <on>", "<dim>"}));
+    destroyGraph(std::exchange(graph, nullptr));
+
+    EXPECT_TRUE(addPhraseToGraph(session, &context, &graph, "dim", "d i m"));
+    EXPECT_TRUE(removePhraseFromGraph(session, &context, &graph, "dim", "d i m"));
+    EXPECT_FALSE(graph);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/pronun_models.h"
 
+#include <random>
 #include <sstream>
 
 #include "demo/models/english.h"
@@ -55,5 +56,16 @@ PronunsPtr loadPronuns(zynSession_t* session, const ObjectList& objects, uint16_
 
 const char* englishPronunPath() { return ENGLISH_PRONUN_MODEL; }
 const char* englishDictionaryPath() { return ENGLISH_DICTIONARY; }
+
+std::vector<std::string> threeWordPhrases(size_t count, const char* joint) {
+    std::vector<std::string> words;
+    for (const auto& entry : demo::readEnglishDictionary(test::englishDictionaryPath())) words.push_back(entry.first);
+    std::mt19937 random(1);
+    std::vector<std::string> phrases(count);
+    for (std::string& phrase : phrases) {
+        for (const char* before : {"", joint, joint}) phrase += before + words[random() % words.size()];
+    }
+    return phrases;
+}
 
 }  // namespace zyn::test

@@ -29,4 +29,7 @@ PronunsPtr loadPronuns(zynSession_t* session, const ObjectList& objects, uint16_
 const char* englishPronunPath();
 const char* englishDictionaryPath();
 
+// Random words of that dictionary, the same on every call.
+std::vector<std::string> threeWordPhrases(size_t count, const char* joint);
+
 }  // namespace zyn::test

@@ -13,6 +13,7 @@
 #include "zyn/net_training.h"
 #include "zyn/nets.h"
 #include "zyn/objects.h"
+#include "zyn/phrase_graphs.h"
 #include "zyn/pronun.h"
 #include "zyn/recog.h"
 #include "zyn/recog_run.h"

@@ -54,6 +54,16 @@ bool checkPronounced(zynSession_t* session, const char* call, const VocabularyEn
     return fail(session, call, " failed:  getting pronunciation for ", quoted(incomplete->word.value_or("").c_str()));
 }
 
+bool checkComplete(zynSession_t* session, const char* call, const Vocabulary& vocabulary) {
+    for (unsigned index = 0; index < vocabulary.size(); ++index) {
+        const auto& [word, pronunciation] = vocabulary[index];
+        if (word && pronunciation && !pronunciation->empty()) continue;
+        return failFormatted(session, "%s failed:  empty pronunciation for word \"%s\" at index=%u", call,
+                             word.value_or("").c_str(), index);
+    }
+    return true;
+}
+
 std::optional<Graph> compilePronunciation(zynSession_t* session, const char* call, const zynRecog& recog,
                                           const char* word, const char* pronunciation) {
     errorStatus status;
@@ -74,11 +84,11 @@ phonRulesInstance* ruleInstanceOf(pronuns_t& pronun, errorStatus& status) {
     return pronun.ruleInstance.get();
 }
 
-phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const zynRecog& recog) {
+phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const Names& names) {
     errorStatus status;
     phonRulesInstance* rules = ruleInstanceOf(pronun, status);
     if (status.failed()) return failWithStatus(session, status);
-    attachNames(rules, recog.model.names, status);
+    attachNames(rules, &names, status);
     if (!rules || status.failed()) return fail(session, call, " failed:  unexpected error in attachNames");
     return rules;
 }

@@ -23,6 +23,9 @@ bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* reco
 const VocabularyEntry* pronounceMissing(Vocabulary& vocabulary, pronuns_t& pronun, const char* suffix = nullptr);
 bool checkPronounced(zynSession_t* session, const char* call, const VocabularyEntry* incomplete);
 
+// That every entry has a word and a pronunciation that is not empty.
+bool checkComplete(zynSession_t* session, const char* call, const Vocabulary& vocabulary);
+
 // One word's phone graph for a recogniser of one model.
 std::optional<Graph> compilePronunciation(zynSession_t* session, const char* call, const zynRecog& recog,
                                           const char* word, const char* pronunciation);
@@ -30,8 +33,8 @@ std::optional<Graph> compilePronunciation(zynSession_t* session, const char* cal
 // The object's rule instance, which the first call creates. Null when it has no rules, or with the status set.
 phonRulesInstance* ruleInstanceOf(pronuns_t& pronun, errorStatus& status);
 
-// The same, bound to the names of a recogniser of one model. Earlier searches may have left it bound to others.
-phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const zynRecog& recog);
+// The same, bound to these names. Earlier searches may have left it bound to others.
+phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const Names& names);
 
 CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting);
 

@@ -29,20 +29,10 @@ Graph takePhrases(zynSearch* handle, const Names& names) {
     return phrasesOfSearch(*consumed->compiledSearch(), &names);
 }
 
-bool checkComplete(zynSession_t* session, const Vocabulary& vocabulary) {
-    for (unsigned index = 0; index < vocabulary.size(); ++index) {
-        const auto& [word, pronunciation] = vocabulary[index];
-        if (word && pronunciation && !pronunciation->empty()) continue;
-        return failFormatted(session, "%s failed:  empty pronunciation for word \"%s\" at index=%u", kCall,
-                             word.value_or("").c_str(), index);
-    }
-    return true;
-}
-
 bool editPhrases(zynSession_t* session, Graph& phrases, const EditContext& context, Grammars toRemove, Grammars toAdd,
                  const Vocabulary& vocabulary) {
     if (toRemove.empty() && toAdd.empty()) return true;
-    if (!checkComplete(session, vocabulary)) return false;
+    if (!checkComplete(session, kCall, vocabulary)) return false;
 
     errorStatus status;
     if (!toRemove.empty() &&
@@ -71,7 +61,7 @@ zynSearch* zynSearchCreateIncremental(zynSession_t* session, zynRecog* recog, zy
     }
     Vocabulary vocabulary = vocabularyOf(words, pronunciations, wordCount);
     if (!pronunciations && !checkPronounced(session, kCall, pronounceMissing(vocabulary, *pronun))) return nullptr;
-    const EditContext context{*recog->model.names, boundRulesOf(session, kCall, *pronun, *recog),
+    const EditContext context{*recog->model.names, boundRulesOf(session, kCall, *pronun, *recog->model.names),
                               recog->frontEnd.framePeriodMs};
     if (!context.rules) return nullptr;
 

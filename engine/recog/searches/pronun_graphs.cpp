@@ -18,7 +18,7 @@ zynPronunGraph* zynPronunToGraph(zynSession_t* session, zynRecog* recog, pronuns
     if (!pronunciation) return fail(session, kCall, " failed: No pronunciation for word: ", quoted(word));
 
     std::optional<Graph> phones = compilePronunciation(session, kCall, *recog, word, pronunciation);
-    if (!phones || !boundRulesOf(session, kCall, *pronun, *recog)) return nullptr;
+    if (!phones || !boundRulesOf(session, kCall, *pronun, *recog->model.names)) return nullptr;
     return makeHeap<zynPronunGraph>(zynPronunGraph{name ? name : "", std::move(*phones)}).release();
 }
 

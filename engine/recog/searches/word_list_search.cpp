@@ -67,7 +67,7 @@ zynSearch* zynSearchCreateFromList(zynSession_t* session, zynRecog* recog, pronu
     if (!checkPronounced(session, kCall, pronounceMissing(vocabulary, *pronun, kClosingPause))) return nullptr;
     HeapVector<Graph> phoneGraphs;
     if (!compilePhoneGraphs(session, *recog, vocabulary, phoneGraphs)) return nullptr;
-    const phonRulesInstance* rules = boundRulesOf(session, kCall, *pronun, *recog);
+    const phonRulesInstance* rules = boundRulesOf(session, kCall, *pronun, *recog->model.names);
     if (!rules) return nullptr;
     return compileWordList(session, *recog, vocabulary, pointersTo(phoneGraphs), *rules, nbest);
 }

@@ -40,7 +40,7 @@ bool isLoopState(const Graph& graph, NodeIndex state) {
                                [&](NodeIndex from) { return isNode(from) && from >= state; });
 }
 
-// The fast decoder looks for a state's word in its first successor arc only.
+// The decoders look for a state's word in its first successor arc only.
 void wordArcFirst(searchfC16& search) {
     for (uint32_t state = 0; state < search.numStates; ++state) {
         const std::span<uint32_t> arcs = storedSuccessors(search, state);

@@ -5,7 +5,7 @@
 
 namespace zyn {
 
-// Pauses, stops and fricatives, which say little about who is speaking.
+// Pauses, stops and fricatives, as the phone sets of the known models spell them.
 inline constexpr std::string_view kObstruentSubset =
     ".pau b b-j b: b_c c c' c-h d d-j d: d_c dr dr: g g-j g: g_c J K k k' k-h k-j K: k: k_c k_h p p' p-h p-j p: p_c "
     "p_h "

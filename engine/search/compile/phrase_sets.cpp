@@ -1,6 +1,5 @@
 #include "search/compile/phrase_sets.h"
 
-#include "runtime/base/formatted.h"
 #include "search/compile/decompiler.h"
 #include "search/compile/pipeline.h"
 #include "search/graph/editing.h"
@@ -23,8 +22,6 @@ void finishMerge(Graph& graph) {
     orderGraphNodes(graph);
     clearNodeMarks(graph);
 }
-
-HeapString grammarOfPhrase(const char* phrase) { return formatted("g=%s;", phrase); }
 
 }  // namespace
 
@@ -84,17 +81,6 @@ bool removeGrammarFromGraph(Graph& graph, const EditContext& context, std::strin
     std::optional<Graph> removed = compileGrammarGraph(context, grammar, vocabulary, status);
     if (removed) graph = graphDifference(std::move(graph), std::move(*removed));
     return removed.has_value();
-}
-
-bool addPhraseToGraph(Graph& graph, const EditContext& context, const char* phrase, const char* pronunciation,
-                      errorStatus& status) {
-    return addGrammarToGraph(graph, context, grammarOfPhrase(phrase), vocabularyOf(&phrase, &pronunciation, 1), status);
-}
-
-bool removePhraseFromGraph(Graph& graph, const EditContext& context, const char* phrase, const char* pronunciation,
-                           errorStatus& status) {
-    return removeGrammarFromGraph(graph, context, grammarOfPhrase(phrase), vocabularyOf(&phrase, &pronunciation, 1),
-                                  status);
 }
 
 bool searchesEqual(const searchfC16& a, const searchfC16& b) {

@@ -35,12 +35,6 @@ bool addGrammarToGraph(Graph& graph, const EditContext& context, std::string_vie
 bool removeGrammarFromGraph(Graph& graph, const EditContext& context, std::string_view grammar,
                             const Vocabulary& vocabulary, errorStatus& status);
 
-// The same for a phrase that is a single word.
-bool addPhraseToGraph(Graph& graph, const EditContext& context, const char* phrase, const char* pronunciation,
-                      errorStatus& status);
-bool removePhraseFromGraph(Graph& graph, const EditContext& context, const char* phrase, const char* pronunciation,
-                           errorStatus& status);
-
 bool searchesEqual(const searchfC16& a, const searchfC16& b);
 
 // Sets the scratch of the node to 1, and so backwards as far as it is 0.
