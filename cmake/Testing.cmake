@@ -1,7 +1,6 @@
 # GoogleTest, and a way to run 32-bit programs on kernels that cannot.
 
 include(GoogleTest)
-find_package(Threads REQUIRED)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     include(CheckCSourceRuns)

@@ -1,0 +1,105 @@
+#include "jni/phrases/phrase_list.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "jni/phrases/entry_list.h"
+#include "platform/device_path.h"
+
+namespace halvenmoor {
+namespace {
+
+constexpr char kDebugSearchPath[] = "/sdcard/ZYN.srch";
+constexpr char kDebugGrammarPath[] = "/sdcard/ZYN.gram";
+
+constexpr std::pair<zynSearchConfig_t, float TQRSession::*> kBuiltSearchSettings[] = {
+    {SCH_BEAM, &TQRSession::beam},
+    {SCH_GARBAGE, &TQRSession::garbage},
+    {SCH_ANY, &TQRSession::any},
+    {SCH_NOTA, &TQRSession::nota},
+};
+
+void loadPronunciations(TQRSession& session) {
+    if (session.pronun || session.pronunPath.empty()) return;
+    const char* path = session.pronunPath.c_str();
+    session.pronun.reset(zynPronunCreateFromFile(session.engine.get(), path, static_cast<uint16_t>(session.dialect)));
+    if (session.pronun) {
+        session.log("%DPronunciations from: %s Dialect %d", lastPartOf(path), session.dialect);
+    } else {
+        session.logEngineError("%EzynPronunCreateFromFile failed: %s");
+    }
+}
+
+SearchPtr compileAndConfigure(TQRSession& session, const EntryList& list, std::string& grammar) {
+    SearchPtr search = list.compile(grammar);
+    if (!search) {
+        session.logEngineError("%EzynSearchCreateFromGrammar failed: %s");
+        if (session.debug) dumpAndCorruptGrammar(&session, grammar.data());
+        return nullptr;
+    }
+    for (const auto& [key, field] : kBuiltSearchSettings) {
+        if (session.configureSearch(search.get(), key, session.*field)) continue;
+        session.logEngineError("%EsearchConfigSet: new Search config failed: %s");
+        return nullptr;
+    }
+    return search;
+}
+
+void writeDebugFiles(TQRSession& session, const char* grammar, const zynSearch* search) {
+    const std::string grammarPath = platform::devicePath(kDebugGrammarPath);
+    if (const std::unique_ptr<FILE, DestroyWith<fclose>> file{std::fopen(grammarPath.c_str(), "w")}) {
+        std::fputs(grammar, file.get());
+    } else {
+        session.log("%ETQRCreateSubstitutionSearchFromPhraseList cannot dump grammar: %s ", std::strerror(errno));
+    }
+    if (search && !TQRSaveSearchToFile(&session, search, platform::devicePath(kDebugSearchPath).c_str())) {
+        session.logEngineError("%E%s");
+    }
+}
+
+void logTruncation(const TQRSession& session, const char* const* phrases, int failingCount) {
+    const auto phraseAt = [&](int index) { return phrases[index] ? phrases[index] : ""; };
+    session.log("%EERROR: Vocabulary truncated! Problem at length %d.  String: \"%s\"", failingCount,
+                phraseAt(failingCount - 1));
+    for (int index = 0; index < failingCount; ++index) session.log("%I\tEntry %d \"%s\"", index, phraseAt(index));
+}
+
+}  // namespace
+}  // namespace halvenmoor
+
+using namespace halvenmoor;
+
+zynSearch* TQRCreateSubstitutionSearchFromPhraseList(TQRSession* session, const char* const* phrases, int phraseCount,
+                                                     const char* const* substitutions) {
+    loadPronunciations(*session);
+    session->debug = access(platform::devicePath(kDebugSearchPath).c_str(), F_OK) == 0;
+
+    EntryList list(*session);
+    for (int index = 0; index < phraseCount; ++index) {
+        if (phrases[index]) list.addPhrase(phrases[index], substitutions ? substitutions[index] : nullptr);
+    }
+    list.pronounce();
+
+    std::string grammar = writeGrammar(list.entries(), session->log);
+    if (session->debug) {
+        session->log("Grammar:\n%s", grammar.c_str());
+        session->log("Grammar len:%d", static_cast<int>(grammar.size()));
+    }
+    SearchPtr search = compileAndConfigure(*session, list, grammar);
+    if (session->debug) writeDebugFiles(*session, grammar.c_str(), search.get());
+    return search.release();
+}
+
+zynSearch* TQRCreateSearchFromPhraseList(TQRSession* session, const char* const* phrases, int phraseCount) {
+    zynSearch* search = nullptr;
+    int failingCount = 0;
+    for (int count = phraseCount; count > 0 && !search; --count) {
+        search = TQRCreateSubstitutionSearchFromPhraseList(session, phrases, count, nullptr);
+        if (!search) failingCount = count;
+    }
+    if (failingCount > 0) logTruncation(*session, phrases, failingCount);
+    return search;
+}
