@@ -146,6 +146,15 @@ TEST(Spotting, AStateFloorCutsOffAPathThatStumbles) {
     EXPECT_EQ(listen(lowest + 1), 0u);
 }
 
+TEST(Spotting, DropsAPathThatIsStuckInOneState) {
+    auto sketch = spotterSketch({{"hum", {0, 1}}});
+    sketch.states[1].penalty = -96;  // makes up for the overstay
+    Spotter spotter(sketch.build());
+    spotter.say({0}).say({1}, 2002);
+    EXPECT_GT(spotter.decoder->token(0).score, 0);
+    EXPECT_LT(spotter.say({1}, 1).decoder->token(0).score, 0);
+}
+
 TEST(Spotting, AlignsPhonesAndStatesAndWeighsTheirDurations) {
     const auto names = test::makeNames();
     const auto listen = [&](int16_t exitValue) {

@@ -127,6 +127,7 @@ private:
 
     void resetToken(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
+    void commitLoopStates();
     uint32_t settleStates(int16_t offset);
     void collectHistory();
     void backTableMarkLive(BackLink keep = kNoLink);

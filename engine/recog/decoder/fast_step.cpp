@@ -112,7 +112,7 @@ void FastSearch::searchFrame() {
     FrameStep step(*this);
     step.seedEntryStates();
     bestScore_ = step.propagateTokens();
-    std::copy(nextLoopTokens_.begin(), nextLoopTokens_.end(), tokens_.begin());
+    commitLoopStates();
 
     // A spotter's scores must stay comparable with 0, so they are never normalised.
     const uint32_t activeStates = settleStates(isSpotting() ? 0 : bestScore_);
@@ -328,6 +328,8 @@ void FastSearch::activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t
         if (isStateArc(search_, arc)) wake(arc);
     }
 }
+
+void FastSearch::commitLoopStates() { std::copy(nextLoopTokens_.begin(), nextLoopTokens_.end(), tokens_.begin()); }
 
 // Takes `offset` off all scores and notes the slots that the next frame will read. Returns the number of active states.
 uint32_t FastSearch::settleStates(int16_t offset) {
