@@ -22,6 +22,8 @@
 #include "zyn/search_build.h"
 #include "zyn/search_versions.h"
 #include "zyn/session.h"
+#include "zyn/speaker.h"
+#include "zyn/speaker_impostors.h"
 #include "zyn/speaker_records.h"
 
 #endif

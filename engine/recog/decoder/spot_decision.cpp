@@ -108,11 +108,11 @@ void SpotDecision::hold(Slot& slot, const Candidate& candidate, const FrameSpan&
 }
 
 // Sets the spot score, weighing in the phones' durations where the search asks for it. False when they sink the spot.
-bool SpotDecision::rescore(Slot& slot) const {
+bool SpotDecision::rescore(Slot& slot, SpotCall call) const {
     const searchfC16& search = decoder_.search();
     wordGraph& words = slot.spot.words;
     words.spotScore = words.totalScore;
-    if (search.exitValueSpan().empty() || slot.spot.phones.empty()) return true;
+    if (call.ignoreDurations || search.exitValueSpan().empty() || slot.spot.phones.empty()) return true;
 
     const int32_t misfit = -durationScore(slot.spot.phones, decoder_.firstNames(), truncateToInt(search.frameMs));
     words.spotScore -= misfit * static_cast<uint16_t>(search.exitValues[slot.exit]) >> kExitValueShift;
@@ -168,7 +168,7 @@ bool SpotDecision::takeAsBest(const Candidate& candidate, SpotCall call, uint16_
 const Alignment* SpotDecision::reportBest(SpotCall call) {
     Slot& slot = slots_.front();
     wordGraph& words = slot.spot.words;
-    if (!rescore(slot) && !call.anyScore) return nullptr;
+    if (!rescore(slot, call) && !call.anyScore) return nullptr;
     if (decoder_.endDelay() == kDelayNone && !passesHoldOff(words)) return nullptr;
 
     lastEnd_ = candidateEnd_;
@@ -223,7 +223,7 @@ void SpotDecision::considerPhrase(const Candidate& candidate, SpotCall call) {
     if (call.anyScore) candidateSv_ = svScore;
     hold(slot, candidate, *span);
     // This frame counts too. The sum wraps: kDelayAsap is due at once, and with kDelayNone nothing is ever pending.
-    slot.countdown = rescore(slot) ? static_cast<uint16_t>(decoder_.endDelay() + 1) : 0;
+    slot.countdown = rescore(slot, call) ? static_cast<uint16_t>(decoder_.endDelay() + 1) : 0;
 }
 
 // The due phrases meet in the order of their exits, and each loser is dropped. A tie goes to the later one.

@@ -13,8 +13,9 @@ namespace zyn {
 class FastSearch;
 
 struct SpotCall {
-    bool isFinal = false;   // the input ends here, so whatever is pending is due
-    bool anyScore = false;  // look for the best phrase of the utterance, however poor
+    bool isFinal = false;          // the input ends here, so whatever is pending is due
+    bool anyScore = false;         // look for the best phrase of the utterance, however poor
+    bool ignoreDurations = false;  // as if the search had no exit values
 };
 
 class SpotDecision {
@@ -55,7 +56,7 @@ private:
     std::optional<FrameSpan> trace(const Candidate& candidate, int32_t svScore);
     bool overlapsLastSpot(const FrameSpan& span, uint16_t delay) const;
     void hold(Slot& slot, const Candidate& candidate, const FrameSpan& span);
-    bool rescore(Slot& slot) const;
+    bool rescore(Slot& slot, SpotCall call) const;
 
     std::optional<Candidate> bestCandidate(int32_t above, int32_t below) const;
     bool takeAsBest(const Candidate& candidate, SpotCall call, uint16_t delay);
