@@ -19,7 +19,8 @@ target_link_libraries(gtest PUBLIC Threads::Threads)
 
 # add_test_program(<folder> <targets>...): every .cpp below tests/<folder> becomes the program <folder>_tests.
 function(add_test_program folder)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp
+                                                ${PROJECT_SOURCE_DIR}/tests/${folder}/*.c)
     if(NOT sources)
         return()
     endif()

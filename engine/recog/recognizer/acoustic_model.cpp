@@ -1,6 +1,15 @@
 #include "recog/recognizer/acoustic_model.h"
 
+#include "acoustic/names/durations.h"
+#include "acoustic/names/names.h"
+#include "acoustic/net/net_view.h"
+
 namespace zyn {
+
+bool hasSoundOtherParts(const recogRom& model) {
+    return (!model.multiLayerNet || viewOf(*model.multiLayerNet).isSound()) &&
+           (!model.names || isSound(*model.names)) && (!model.durations || isSound(*model.durations));
+}
 
 Lines::Lines(std::string_view text, size_t maxCount) : characters_(text.begin(), text.end()) {
     characters_.push_back('\0');

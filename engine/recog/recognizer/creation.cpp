@@ -31,10 +31,13 @@ bool useStaticModel(zynSession_t* session, zynRecog& recog, const recogRom& mode
     if (!net) return refuseStatic(session, "No acoustic model found");
     if (net->layerSizes[kInputLayer] != kStaticNetInputs) return refuseStatic(session, "Incompatible acoustic model");
     if (!model.mfcc) return refuseStatic(session, "No feature object found");
-    if (!recog.scorer.use(*net)) return refuseStatic(session, "Error initializing acoustic model");
+    if (!recog.scorer.use(*net) || !hasSoundOtherParts(model)) {
+        return refuseStatic(session, "Error initializing acoustic model");
+    }
     if (featureExtractorInitMfcc(recog.frontEnd, session, *model.mfcc) != FeatureCode::kOk) return false;
     if (!recog.scorer.fits(recog.frontEnd.featureDim)) return refuseStatic(session, "Incompatible acoustic model");
     recog.model = model;
+    recog.model.isStatic = true;
     return true;
 }
 
@@ -85,6 +88,7 @@ zynRecog* zynRecogCreateFromFunc(zynSession_t* session, zynReadFunc read, void* 
 zynRecog* zynRecogCreateFromStatic(zynSession_t* session, const zynRecogTable* table, uint16_t index,
                                    uint32_t maxSamples, uint16_t backoffMs, uint8_t useDetector) {
     if (!table || index >= table->count) return refuseStatic(session, "recognizer index is out of range");
+    if (!table->models[index]) return refuseStatic(session, "No acoustic model found");
     auto recog = makeHeap<zynRecog>();
     if (!useStaticModel(session, *recog, *table->models[index])) return nullptr;
     useStaticDefaults(*recog);
@@ -101,6 +105,11 @@ zynRecog* zynRecogCreateStub(zynSession_t*, uint32_t sampleRate) {
 }
 
 void zynRecogDestroy(zynRecog* recog) { heapDelete(recog); }
+
+const recogRom* zynRecogGetModel(zynSession_t* session, const zynRecog* recog) {
+    if (!recog) return fail(session, "zynRecogGetModel failed: recog object not found.");
+    return &recog->model;
+}
 
 uint32_t zynRecogGetSampleRate(zynSession_t* session, const zynRecog* recog) {
     if (!recog) return fail(session, "zynRecogGetSampleRate failed: recog object not found.");

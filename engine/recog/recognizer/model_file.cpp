@@ -1,7 +1,6 @@
 #include "recog/recognizer/model_file.h"
 
 #include "acoustic/frontend/mfcc_config.h"
-#include "acoustic/names/durations.h"
 #include "recog/recognizer/raw_values.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/object_block.h"
@@ -151,6 +150,7 @@ private:
     }
 
     void describeParts() {
+        model_.mfcc = recog_.frontEnd.mfccConstants();
         model_.twoLayerNet = parts_.twoLayerNet.get();
         model_.multiLayerNet = parts_.multiLayerNet.get();
         model_.names = parts_.names.get();
@@ -194,13 +194,9 @@ private:
         return recog_.scorer.fits(rowWidth) || refuse(whenMismatched);  // it does not if the last input is no bias
     }
 
-    // A multi-layer net beside the two-layer one scores nothing, but may be downgraded or exported.
     bool checkOtherParts() const {
         if (!recog_.nnsv.fit(recog_.frontEnd.featureDim)) return refuse("Incompatible acoustic model 3");
-        const bool sound = (!model_.multiLayerNet || viewOf(*model_.multiLayerNet).isSound()) &&
-                           (!model_.names || isSound(*model_.names)) &&
-                           (!model_.durations || isSound(*model_.durations));
-        return sound || refuse(kDamagedModel);
+        return hasSoundOtherParts(model_) || refuse(kDamagedModel);
     }
 
     zynSession_t* session_;

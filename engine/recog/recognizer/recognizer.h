@@ -80,7 +80,7 @@ struct zynRecog {
     zyn::NbestSearch* nbestState() const { return search ? search->nbestState.get() : nullptr; }
 
     // The model.
-    recogRom model;
+    recogRom model{};
     zyn::ModelParts ownedParts;
     zyn::NetScorer scorer;
     zyn::VerificationNets nnsv;
@@ -89,7 +89,7 @@ struct zynRecog {
     // Whose nets fill the score vector: this recogniser, then the others of a hybrid.
     zyn::HeapVector<zynRecog*> members{this};
     zyn::HeapVector<zyn::HeapPtr<zynRecog>> ownedMembers;
-    zyn::WordList task;  // as a member of a hybrid: its words, if the model has none
+    zyn::WordList task{};  // as a member of a hybrid: its words, if the model has none
 
     // From audio to frames.
     zyn::HeapPtr<zyn::RateConverter> converter;

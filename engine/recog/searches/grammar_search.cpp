@@ -21,8 +21,8 @@ HeapVector<phonRulesInstance*> ruleInstancesOf(pronuns_t* pronun, size_t modelCo
 
 // The words of one model, or null when the caller gave some although it brings its own.
 const WordList* chooseWordList(zynSession_t* session, const zynRecog& member, const WordList& given) {
-    const WordList& own = member.model.predefined.isComplete() ? member.model.predefined : member.task;
-    if (!own.isComplete()) return &given;
+    const WordList& own = isComplete(member.model.predefined) ? member.model.predefined : member.task;
+    if (!isComplete(own)) return &given;
     if (given.words) {
         return fail(session, kCall,
                     " failed: The task-specific acoustic model uses a pre-defined word list; Do not specify a word "

@@ -13,6 +13,9 @@
 #include "support/nets.h"
 #include "support/pronun_models.h"
 
+// In static_model.c.
+extern "C" zynRecog* staticRecognizerFromC(zynSession_t* session, const objList* parts, float shortpen, int16_t filler);
+
 namespace zyn::test {
 namespace {
 
@@ -227,13 +230,16 @@ TEST(RecogCreation, AStaticModelIsUsedInPlaceAndLeftAlone) {
                          .multiLayerNet = deepNet.find<dnnC>()};
     const recogRom noNet{.mfcc = whole.mfcc}, narrow{.twoLayerNet = narrowNet.get()},
         noFrontEnd{.twoLayerNet = whole.twoLayerNet};
-    const recogRom* const models[] = {&whole, &noNet, &narrow, &noFrontEnd};
-    const zynRecogTable table{4, models};
+    const auto damagedNames = changed(makeNames(), [](Names& names) { names.silenceCategory = names.phoneCount; });
+    const recogRom damaged{.mfcc = whole.mfcc, .twoLayerNet = whole.twoLayerNet, .names = damagedNames.get()};
+    const recogRom* const models[] = {&whole, nullptr, &noNet, &narrow, &noFrontEnd, &damaged};
+    const zynRecogTable table{std::size(models), models};
 
     Listener listener;
     uint16_t index = 1;
-    for (const std::string reason : {"No acoustic model found", "Incompatible acoustic model",
-                                     "No feature object found", "recognizer index is out of range"}) {
+    for (const std::string reason :
+         {"No acoustic model found", "No acoustic model found", "Incompatible acoustic model",
+          "No feature object found", "Error initializing acoustic model", "recognizer index is out of range"}) {
         EXPECT_FALSE(zynRecogCreateFromStatic(listener.session, &table, index++, 960, 0, 1));
         EXPECT_EQ(listener.session.lastError(), "zynRecogCreateFromStatic failed: " + reason);
     }
@@ -244,6 +250,23 @@ TEST(RecogCreation, AStaticModelIsUsedInPlaceAndLeftAlone) {
         EXPECT_EQ(listener.get(key), 0) << key;
     }
     ASSERT_TRUE(zynRecogDowngradeToCnn(listener.session, listener.recog.get()));
+    listener.attach(toneSpotter(kWords));
+    EXPECT_EQ(listener.feed(kCat), RECOG_DONE);
+    EXPECT_EQ(listener.result().text, "cat");
+}
+
+TEST(RecogCreation, ACProgramMakesAStaticModelOfThePartsOfAFile) {
+    const ObjectList parts = makeModelObjects();
+    Listener listener(parts);
+    const recogRom loaded = *zynRecogGetModel(listener.session, listener.recog.get());
+    EXPECT_FALSE(loaded.isStatic);
+    EXPECT_EQ(storedBytes(*loaded.mfcc), storedBytes(*parts.find<MfccConfig>()));
+
+    listener.recog.reset(staticRecognizerFromC(listener.session, parts.get(), loaded.shortpen, loaded.garbage));
+    ASSERT_TRUE(listener.recog) << listener.session.lastError();
+    const recogRom* model = zynRecogGetModel(listener.session, listener.recog.get());
+    EXPECT_TRUE(model->isStatic);
+    EXPECT_EQ(model->names, parts.find<Names>());
     listener.attach(toneSpotter(kWords));
     EXPECT_EQ(listener.feed(kCat), RECOG_DONE);
     EXPECT_EQ(listener.result().text, "cat");
@@ -326,7 +349,7 @@ TEST(RecogHybrid, EachMemberScoresItsOwnSlice) {
     ASSERT_TRUE(zynRecogCreateHybrid(session, members, pronuns, 2, lists, lists, counts, &hybrid, &hybridPronuns));
     EXPECT_EQ(hybrid, members[0]);
     EXPECT_EQ(hybridPronuns, pronuns[0]);
-    EXPECT_TRUE(hybrid->members[1]->task.isComplete());
+    EXPECT_TRUE(isComplete(hybrid->members[1]->task));
 
     SearchSketch sketch = toneSpotter(kWords);
     for (SketchedState& state : sketch.states) state.slot += 40;
