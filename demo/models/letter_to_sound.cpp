@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "search/text/tokens.h"
 #include "search/text/utf8.h"
 
 namespace zyn::demo {
@@ -118,9 +119,7 @@ private:
 
     Bytes phonesOf(std::string_view names) const {
         Bytes phones;
-        while (!names.empty()) {
-            const std::string_view name = names.substr(0, names.find(' '));
-            names.remove_prefix(std::min(name.size() + 1, names.size()));
+        for (const std::string_view name : splitAt(names, ' ')) {
             const auto phone = phoneNumbers_.find(name);
             if (phone == phoneNumbers_.end()) throw std::runtime_error("unknown phone " + std::string(name));
             phones.push_back(phone->second);

@@ -60,7 +60,7 @@ TEST_F(PhraseSets, ObeyUnionAndDifference) {
         const std::string old = randomGrammar(), removed = randomGrammar(), added = randomGrammar();
         SCOPED_TRACE(old + " less " + removed + " plus " + added);
         const Owned<searchfC16> search = compile(old);
-        Graph graph = phrasesOfSearch(*search, names.get());
+        Graph graph = phrasesOfSearch(*search, names.get()).value();
         Paths expected = paths(*search);
         ASSERT_EQ(paths(graph), expected);
 

@@ -2,6 +2,7 @@
 #include "recog/searches/building.h"
 #include "search/compile/joined_grammar.h"
 #include "search/compile/phrase_sets.h"
+#include "search/graph/allowance.h"
 #include "zyn/search_build.h"
 
 namespace zyn {
@@ -23,10 +24,16 @@ bool checkEditable(zynSession_t* session, const zynRecog& recog) {
 }
 
 // Destroys a handle that has an N-best decoder. Any other has no phrases to edit and stays the caller's.
-Graph takePhrases(zynSearch* handle, const Names& names) {
-    if (!handle || !handle->nbestState) return {};
+std::optional<Graph> takePhrases(zynSession_t* session, zynSearch* handle, const Names& names) {
+    if (!handle || !handle->nbestState) return Graph();
     const HeapPtr<zynSearch> consumed(handle);
-    return phrasesOfSearch(*consumed->compiledSearch(), &names);
+    std::optional<Graph> phrases = phrasesOfSearch(*consumed->compiledSearch(), &names);
+    if (!phrases) {
+        errorStatus status;
+        grammarTooLarge(status);
+        failWithStatus(session, status);
+    }
+    return phrases;
 }
 
 bool editPhrases(zynSession_t* session, Graph& phrases, const EditContext& context, Grammars toRemove, Grammars toAdd,
@@ -65,8 +72,9 @@ zynSearch* zynSearchCreateIncremental(zynSession_t* session, zynRecog* recog, zy
                               recog->frontEnd.framePeriodMs};
     if (!context.rules) return nullptr;
 
-    Graph phrases = takePhrases(oldSearch, context.names);
-    const bool edited = editPhrases(session, phrases, context, spanOf(grammarsToRemove, removeCount),
+    std::optional<Graph> phrases = takePhrases(session, oldSearch, context.names);
+    if (!phrases) return nullptr;
+    const bool edited = editPhrases(session, *phrases, context, spanOf(grammarsToRemove, removeCount),
                                     spanOf(grammarsToAdd, addCount), vocabulary);
-    return edited && !phrases.empty() ? compileNbestSearch(session, phrases, *recog, nbest) : nullptr;
+    return edited && !phrases->empty() ? compileNbestSearch(session, *phrases, *recog, nbest) : nullptr;
 }

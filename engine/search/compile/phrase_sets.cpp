@@ -11,11 +11,11 @@
 namespace zyn {
 namespace {
 
-void makeComparable(Graph& graph) {
+std::optional<Graph> comparableForm(Graph graph) {
     compactGraphStrings(graph);
-    determinizeGraph(graph);
-    minimizeGraph(graph);
+    if (!determinizeAndMinimize(graph)) return std::nullopt;
     sortGraphNodes(graph, SortMode::kStates);
+    return graph;
 }
 
 void finishMerge(Graph& graph) {
@@ -25,10 +25,8 @@ void finishMerge(Graph& graph) {
 
 }  // namespace
 
-Graph phrasesOfSearch(const searchfC16& search, const Names* names) {
-    Graph graph = searchToGraph(search, "graph", names);
-    makeComparable(graph);
-    return graph;
+std::optional<Graph> phrasesOfSearch(const searchfC16& search, const Names* names) {
+    return comparableForm(searchToGraph(search, "graph", names));
 }
 
 std::optional<Graph> compileGrammarGraph(const EditContext& context, std::string_view grammar,
@@ -47,18 +45,20 @@ std::optional<Graph> compileGrammarGraph(const EditContext& context, std::string
     if (!states) return std::nullopt;
     quantizeDurations(*states, context.frameMs);
     remapAliasLabels(*states, context.names);
-    makeComparable(*states);
+    states = comparableForm(std::move(*states));
+    if (!states) grammarTooLarge(status);
     return states;
 }
 
-Graph graphDifference(Graph a, Graph b) {
-    Graph merged = mergeGraphs(std::move(a), std::move(b));
-    for (Node& node : merged.nodes) {
+std::optional<Graph> graphDifference(Graph a, Graph b) {
+    std::optional<Graph> merged = mergeGraphs(std::move(a), std::move(b));
+    if (!merged) return std::nullopt;
+    for (Node& node : merged->nodes) {
         const bool endsOnlyInA = (node.flags & (kEndsInFirstGraph | kEndsInSecondGraph)) == kEndsInFirstGraph;
         if (!endsOnlyInA) arcListRemove(node.successors, kGraphEnd);
     }
-    trimGraph(merged);
-    finishMerge(merged);
+    trimGraph(*merged);
+    finishMerge(*merged);
     return merged;
 }
 
@@ -66,12 +66,12 @@ bool addGrammarToGraph(Graph& graph, const EditContext& context, std::string_vie
                        errorStatus& status) {
     std::optional<Graph> added = compileGrammarGraph(context, grammar, vocabulary, status);
     if (!added) return false;
-    if (graph.empty()) {
-        graph = std::move(*added);
-    } else {
-        graph = mergeGraphs(std::move(graph), std::move(*added));
-        finishMerge(graph);
+    if (!graph.empty()) {
+        added = mergeGraphs(graph, std::move(*added));
+        if (!added) return grammarTooLarge(status);
+        finishMerge(*added);
     }
+    graph = std::move(*added);
     return true;
 }
 
@@ -79,14 +79,21 @@ bool removeGrammarFromGraph(Graph& graph, const EditContext& context, std::strin
                             const Vocabulary& vocabulary, errorStatus& status) {
     if (graph.empty()) return true;
     std::optional<Graph> removed = compileGrammarGraph(context, grammar, vocabulary, status);
-    if (removed) graph = graphDifference(std::move(graph), std::move(*removed));
-    return removed.has_value();
+    if (!removed) return false;
+    std::optional<Graph> rest = graphDifference(graph, std::move(*removed));
+    if (!rest) return grammarTooLarge(status);
+    graph = std::move(*rest);
+    return true;
 }
 
 bool searchesEqual(const searchfC16& a, const searchfC16& b) {
-    const Graph first = phrasesOfSearch(a, nullptr);
-    const Graph second = phrasesOfSearch(b, nullptr);
-    return graphDifference(first, second).empty() && graphDifference(second, first).empty();
+    const auto isPartOf = [](const Graph& part, const Graph& whole) {
+        const std::optional<Graph> rest = graphDifference(part, whole);
+        return rest && rest->empty();
+    };
+    const std::optional<Graph> first = phrasesOfSearch(a, nullptr);
+    const std::optional<Graph> second = phrasesOfSearch(b, nullptr);
+    return first && second && isPartOf(*first, *second) && isPartOf(*second, *first);
 }
 
 void markPredecessorsOnce(Graph& graph, NodeIndex last) {

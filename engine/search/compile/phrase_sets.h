@@ -18,23 +18,25 @@ struct EditContext {
     float frameMs;
 };
 
-// The phrases of a compiled search. `names` is as for searchToGraph.
-Graph phrasesOfSearch(const searchfC16& search, const Names* names);
+// The phrases of a compiled search. `names` is as for searchToGraph. Nothing when their graph would be too large.
+std::optional<Graph> phrasesOfSearch(const searchfC16& search, const Names* names);
 
 // The phrases of a grammar; every word of the vocabulary must be complete. Nothing on failure, and also, without a
 // status, when there are no rules.
 std::optional<Graph> compileGrammarGraph(const EditContext& context, std::string_view grammar,
                                          const Vocabulary& vocabulary, errorStatus& status);
 
-// The phrases of `a` that `b` lacks.
-Graph graphDifference(Graph a, Graph b);
+// The phrases of `a` that `b` lacks. Nothing when their graph would be too large.
+std::optional<Graph> graphDifference(Graph a, Graph b);
 
-// These answer false, and leave the graph as it was, when the grammar does not compile.
+// These answer false, and leave the graph as it was, when the grammar does not compile or the result would be too
+// large.
 bool addGrammarToGraph(Graph& graph, const EditContext& context, std::string_view grammar, const Vocabulary& vocabulary,
                        errorStatus& status);
 bool removeGrammarFromGraph(Graph& graph, const EditContext& context, std::string_view grammar,
                             const Vocabulary& vocabulary, errorStatus& status);
 
+// False also for searches that are too large to compare.
 bool searchesEqual(const searchfC16& a, const searchfC16& b);
 
 // Sets the scratch of the node to 1, and so backwards as far as it is 0.

@@ -2,6 +2,7 @@
 
 #include "search/compile/spot_settings.h"
 #include "search/compile/word_ids.h"
+#include "search/graph/allowance.h"
 #include "search/graph/optimize.h"
 #include "search/graph/state_attributes.h"
 #include "search/phones/word_expansion.h"
@@ -29,9 +30,9 @@ std::optional<Graph> parseGrammarGraph(std::string_view text, const GrammarOptio
                                        errorStatus& status) {
     if (status.failed()) return std::nullopt;
     std::optional<Graph> words = compileGrammar(text, options, status);
-    if (words && determinize) {
-        determinizeGraph(*words);
-        minimizeGraph(*words);
+    if (words && determinize && !determinizeAndMinimize(*words)) {
+        grammarTooLarge(status);
+        return std::nullopt;
     }
     return words;
 }
@@ -62,7 +63,10 @@ std::optional<Graph> searchAddDurationModels(Graph graph, NamesList models, cons
     if (options.boundaryPauses) addBoundaryPauses(graph, models);
     if (!applyAcousticModel(graph, models, status)) return std::nullopt;
     if (options.boundaryPauses) removeBoundaryPauses(graph, models);
-    if (options.stateSkips) addStateSkips(graph, models);
+    if (options.stateSkips && !addStateSkips(graph, models)) {
+        grammarTooLarge(status);
+        return std::nullopt;
+    }
 
     for (uint16_t model = 0; model < options.durations.size(); ++model) {
         const durmodel* durations = options.durations[model];
@@ -81,7 +85,10 @@ Owned<searchfC16> searchApplyWidOrder(Graph states, NamesList models, const Sear
     if (status.failed()) return nullptr;
     CompileOptions compile = options.compile;
     if (options.attributeWords) {
-        applyWordGraphAttributes(states, *options.attributeWords);
+        if (!applyWordGraphAttributes(states, *options.attributeWords)) {
+            grammarTooLarge(status);
+            return nullptr;
+        }
         compile.flags |= kSearchJoinedGraph;
     }
     if (compile.confidenceStats != CompileOptions{}.confidenceStats || compile.prior != 0) {

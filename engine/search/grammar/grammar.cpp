@@ -25,12 +25,6 @@ HeapString takeName(std::string_view& text) {
     return name;
 }
 
-// What follows the name in "$name%tag" or "$name%%tag".
-std::optional<std::string_view> tagOf(std::string_view afterName) {
-    if (afterName.empty()) return std::nullopt;
-    return afterName.substr(afterName.starts_with("%%") ? 2 : 1);
-}
-
 // The definitions so far, each with its references resolved.
 class Definitions {
 public:
@@ -93,8 +87,9 @@ private:
             // Every word of the copy may grow by the reference's name and tag.
             instanceBytes += graphBytes(*definition) + uint64_t{definition->nodeCount()} * word.size();
             if (instanceBytes > kMaxWordGraphBytes) return grammarTooLarge(status_);
-            instances[index] =
-                copyGraph(*definition, definition->name, tagOf(word.substr(1 + definition->name.size())));
+            const std::string_view afterName = word.substr(1 + definition->name.size());
+            const auto tag = afterName.empty() ? std::nullopt : std::optional(tagIn(afterName));
+            instances[index] = copyGraph(*definition, definition->name, tag);
         }
         return instances.empty() || spliceSubgraphs(graph, instances) || grammarTooLarge(status_);
     }

@@ -33,8 +33,4 @@ bool unexpectedCharacter(errorStatus& status, std::string_view rest) {
 
 bool missingSemicolon(errorStatus& status) { return syntaxError(status, "No ending \";\""); }
 
-bool grammarTooLarge(errorStatus& status) {
-    return statusSetText(status, kStatusSizeOverflow, ": the grammar is too large");
-}
-
 }  // namespace zyn

@@ -12,6 +12,8 @@ namespace {
 constexpr uint16_t kFirstGraphFlags = kFromFirstGraph | kWordFromFirstGraph | kEndsInFirstGraph;
 constexpr uint16_t kSecondGraphFlags = kFirstGraphFlags << 1;
 
+constexpr uint64_t kPairBytes = 2 * kNodeBytes;  // the merged node, and its entry in the context
+
 uint16_t originFlags(const Graph& graph, NodeIndex index, uint16_t graphFlags) {
     uint16_t flags = kFromFirstGraph | kFromSecondGraph;
     if (isNode(graph.wordSuccessor(index))) flags |= kWordFromFirstGraph | kWordFromSecondGraph;
@@ -114,7 +116,7 @@ public:
 
     NodeIndex merge(NodeIndex a, NodeIndex b) {
         const NodeIndex merged = nodeFor(a, b);
-        while (!unlinked_.empty()) {
+        while (!unlinked_.empty() && !context_.allowance.isExceeded()) {
             const auto [first, second] = unlinked_.back();
             unlinked_.pop_back();
             linkOnward(first, second);
@@ -124,7 +126,7 @@ public:
 
 private:
     NodeIndex nodeFor(NodeIndex a, NodeIndex b) {
-        const auto [entry, isNew] = context_.try_emplace({a, b}, graph_.nodeCount());
+        const auto [entry, isNew] = context_.mergedNodes.try_emplace({a, b}, graph_.nodeCount());
         if (isNew) {
             NodeFields fields = graph_[a];
             fields.flags = originFlags(graph_, a, kFirstGraphFlags) | originFlags(graph_, b, kSecondGraphFlags);
@@ -141,7 +143,7 @@ private:
     }
 
     void linkOnward(NodeIndex a, NodeIndex b) {
-        const NodeIndex merged = context_.at({a, b});
+        const NodeIndex merged = context_.mergedNodes.at({a, b});
         ArcList unpaired = pathSuccessors(a);
         for (const NodeIndex successor : pathSuccessors(b)) {
             const NodeIndex partner = takePartner(graph_, unpaired, successor);
@@ -152,6 +154,7 @@ private:
         const NodeIndex word = uniteWords(graph_, graph_.wordSuccessor(a), graph_.wordSuccessor(b));
         if (isNode(word)) graph_.addLabelArc(merged, word);
         if (graph_[a].isExit() || graph_[b].isExit()) graph_.addArc(merged, kGraphEnd);
+        context_.allowance.spend(kPairBytes + kArcBytes * graph_[merged].successors.size());
     }
 
     Graph& graph_;
@@ -159,8 +162,8 @@ private:
     HeapVector<std::pair<NodeIndex, NodeIndex>> unlinked_;
 };
 
-void mergeEntries(Graph& graph, NodeIndex firstOfSecondGraph) {
-    mergeContext context;
+bool mergeEntries(Graph& graph, NodeIndex firstOfSecondGraph) {
+    mergeContext context(graph);
     ArcList unpaired;
     for (const NodeIndex entry : entryNodes(graph)) {
         if (entry < firstOfSecondGraph) {
@@ -171,6 +174,7 @@ void mergeEntries(Graph& graph, NodeIndex firstOfSecondGraph) {
             graph.removeArc(kGraphStart, entry);
         }
     }
+    return !context.allowance.isExceeded();
 }
 
 Graph statesOnly(Graph graph) {
@@ -184,7 +188,7 @@ NodeIndex mergeNodePair(Graph& graph, NodeIndex a, NodeIndex b, mergeContext& co
     return PairMerger(graph, context).merge(a, b);
 }
 
-Graph mergeGraphs(Graph first, Graph second) {
+std::optional<Graph> mergeGraphs(Graph first, Graph second) {
     // The larger graph is the one that is added to, so its words come first.
     const bool exchanged = second.nodeCount() > first.nodeCount();
     if (exchanged) std::swap(first, second);
@@ -195,7 +199,7 @@ Graph mergeGraphs(Graph first, Graph second) {
     const NodeIndex firstOfSecondGraph = graph.nodeCount();
     appendGraph(graph, std::move(second));
     const NodeIndex firstMerged = graph.nodeCount();
-    mergeEntries(graph, firstOfSecondGraph);
+    if (!mergeEntries(graph, firstOfSecondGraph)) return std::nullopt;
 
     // No arc leads from an input's nodes to merged ones, so the remaining loops lie wholly among those.
     for (const NodeIndex index : findLoopNodes(graph, firstMerged, graph.nodeCount())) {
@@ -213,11 +217,12 @@ float graphOverlapRatio(const Graph& a, const Graph& b) {
     Graph second = statesOnly(b);
     const double firstCount = countStateNodes(first);
     const double secondCount = countStateNodes(second);
-    Graph merged = mergeGraphs(std::move(first), std::move(second));
-    if (firstCount == 0 || secondCount == 0 || merged.empty()) return -1;
+    std::optional<Graph> merged = mergeGraphs(std::move(first), std::move(second));
+    if (firstCount == 0 || secondCount == 0 || !merged || merged->empty()) return -1;
 
-    minimizeGraph(merged);
-    return static_cast<float>((firstCount + secondCount - countStateNodes(merged)) / std::min(firstCount, secondCount));
+    minimizeGraph(*merged);
+    return static_cast<float>((firstCount + secondCount - countStateNodes(*merged)) /
+                              std::min(firstCount, secondCount));
 }
 
 }  // namespace zyn

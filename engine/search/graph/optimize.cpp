@@ -1,7 +1,9 @@
 #include "search/graph/optimize.h"
 
 #include <numeric>
+#include <optional>
 
+#include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 #include "search/graph/ordering.h"
 #include "search/graph/partition.h"
@@ -73,27 +75,43 @@ void rebuildFromStates(Graph& graph, stateVector states) {
 class SubsetConstruction {
 public:
     SubsetConstruction(const Graph& graph, uint16_t labelMask)
-        : graph_(graph), tokens_(groupByToken(graph, labelMask)) {}
+        : graph_(graph),
+          labelMask_(labelMask),
+          tokens_(groupByToken(graph, labelMask)),
+          allowance_(graphBytes(graph)) {}
 
-    stateVector run() {
+    std::optional<stateVector> run() {
         stateVector& states = table_.states();
         ArcList targets = entryNodes(graph_);
         for (const uint32_t id : statesFor(targets)) states[id].followsStart = true;
 
         for (uint32_t id = 0; id < states.size(); ++id) {
-            targets.clear();
-            for (const NodeIndex member : states[id].memberSet) {
-                targets.insert(targets.end(), graph_[member].successors.begin(), graph_[member].successors.end());
-            }
+            collectSuccessors(states[id].memberSet, targets);
             const bool isFinal = std::erase(targets, kGraphEnd) > 0;
             ArcList arcs = statesFor(targets);
             if (isFinal) arcs.push_back(kGraphEnd);
+            allowance_.spend(kArcBytes * arcs.size());
+            if (allowance_.isExceeded()) return std::nullopt;
             states[id].stateArcs = std::move(arcs);
         }
         return std::move(states);
     }
 
 private:
+    // Label nodes lead to the end, which makes them take part like any other.
+    void collectSuccessors(const intSet& members, ArcList& targets) {
+        targets.clear();
+        for (const NodeIndex member : members) {
+            const Node& node = graph_[member];
+            if (node.flags & labelMask_) {
+                targets.push_back(kGraphEnd);
+            } else {
+                targets.insert(targets.end(), node.successors.begin(), node.successors.end());
+            }
+        }
+        allowance_.spend(targets.size());
+    }
+
     // One state for each token among the targets.
     ArcList statesFor(ArcList& targets) {
         std::sort(targets.begin(), targets.end(), [this](NodeIndex a, NodeIndex b) {
@@ -107,14 +125,18 @@ private:
                 return tokens_.blockOf(target) != tokens_.blockOf(*first);
             });
             members_.assign(first, last);
+            const size_t knownCount = table_.states().size();
             ids.push_back(table_.addState(members_));
+            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * members_.size());
             first = last;
         }
         return ids;
     }
 
     const Graph& graph_;
+    const uint16_t labelMask_;
     const Partition tokens_;
+    Allowance allowance_;
     stateTable table_{stateTable::kByNodeSet};
     intSet members_;
 };
@@ -173,10 +195,10 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
 
 }  // namespace
 
-void determinizeGraph(Graph& graph) {
-    const uint16_t labelMask = labelNodeMask(graph);
-    linkLabelNodes(graph, labelMask);
-    rebuildFromStates(graph, SubsetConstruction(graph, labelMask).run());
+bool determinizeGraph(Graph& graph) {
+    std::optional<stateVector> states = SubsetConstruction(graph, labelNodeMask(graph)).run();
+    if (states) rebuildFromStates(graph, std::move(*states));
+    return states.has_value();
 }
 
 void minimizeGraph(Graph& graph) {
@@ -192,11 +214,15 @@ void minimizeGraph(Graph& graph) {
     rebuildFromStates(graph, statesOfBlocks(graph, partition));
 }
 
+bool determinizeAndMinimize(Graph& graph) {
+    if (!determinizeGraph(graph)) return false;
+    minimizeGraph(graph);
+    return true;
+}
+
 void optimizeGraph(Graph& graph) {
     Graph optimized = graph;
-    determinizeGraph(optimized);
-    minimizeGraph(optimized);
-    if (optimized.nodeCount() > graph.nodeCount()) return;
+    if (!determinizeAndMinimize(optimized) || optimized.nodeCount() > graph.nodeCount()) return;
     sortGraphNodes(optimized, labelNodeMask(graph) & kPhoneNode ? SortMode::kStates : SortMode::kPhones);
     graph = std::move(optimized);
 }

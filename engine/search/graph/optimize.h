@@ -7,11 +7,15 @@
 
 namespace zyn {
 
-// Afterwards no node, nor the start, has two successors with the same token. Unreachable nodes are dropped.
-void determinizeGraph(Graph& graph);
+// Afterwards no node, nor the start, has two successors with the same token. Unreachable nodes are dropped. The
+// result can be exponentially larger: false, with no change, when it exceeds the graph's Allowance.
+[[nodiscard]] bool determinizeGraph(Graph& graph);
 
 // Merges the nodes from which the same paths lead to the end.
 void minimizeGraph(Graph& graph);
+
+// Both in turn, and fails as the first does.
+[[nodiscard]] bool determinizeAndMinimize(Graph& graph);
 
 // Determinises, minimises and sorts, unless that would give more nodes than there are.
 void optimizeGraph(Graph& graph);

@@ -1,5 +1,6 @@
 #include "search/graph/ordering.h"
 
+#include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 
 namespace zyn {
@@ -8,7 +9,8 @@ namespace {
 // Tracks which nodes of a range still wait for a place in the order.
 class Placement {
 public:
-    Placement(const Graph& graph, NodeIndex first, NodeIndex end) : graph_(graph), first_(first), waiting_(end) {
+    Placement(const Graph& graph, NodeIndex first, NodeIndex end)
+        : graph_(graph), first_(first), waiting_(end), allowance_(graphBytes(graph)) {
         std::fill(waiting_.begin() + first, waiting_.end(), true);
     }
 
@@ -19,6 +21,11 @@ public:
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
             loopNodes.push_back(root);
             placeFromNode(end(), root);
+        }
+        // Trying every candidate is cubic at worst. Once that has taken too long, back arcs pick out the rest, which
+        // makes for more loop nodes than are needed.
+        for (NodeIndex index = first_; index < bound; ++index) {
+            if (waiting_[index] && hasBackArc(graph_, index, end())) loopNodes.push_back(index);
         }
         return loopNodes;
     }
@@ -52,6 +59,7 @@ private:
         while (!pending_.empty()) {
             const NodeIndex index = pending_.back();
             pending_.pop_back();
+            allowance_.spend(1);
             if (!waits(index, bound) || anyWaits(graph_[index].*behind, bound)) continue;
             waiting_[index] = false;
             placed_.push_back(index);
@@ -75,11 +83,13 @@ private:
         release(bound, &Node::successors, &Node::predecessors);
     }
 
+    // kGraphEnd when nothing waits below the bound, or the allowance is exceeded.
     NodeIndex pickCycleRoot(NodeIndex bound) {
         NodeIndex best = kGraphEnd;
         size_t mostPlaced = 0;
         for (NodeIndex candidate = first_; candidate < bound; ++candidate) {
             if (!waiting_[candidate]) continue;
+            if (allowance_.isExceeded()) return kGraphEnd;
             placeFromNode(bound, candidate);
             for (const NodeIndex index : placed_) waiting_[index] = true;
             if (placed_.size() > mostPlaced) {
@@ -95,6 +105,7 @@ private:
     HeapVector<uint8_t> waiting_;
     HeapVector<NodeIndex> pending_;
     HeapVector<NodeIndex> placed_;
+    Allowance allowance_;
 };
 
 NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const) {

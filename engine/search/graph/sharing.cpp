@@ -106,10 +106,45 @@ bool mergeAlikeNodes(Graph& graph, Side side, NodeIndex a, NodeIndex b) {
     return true;
 }
 
+// For each phone, the next one that has equally many phones on its shortest way out on that side; kGraphEnd for the
+// last. Only such phones can be alike, and merging them changes no distance.
+HeapVector<NodeIndex> chainPhonesByDistance(const Graph& graph, Side side) {
+    constexpr uint32_t kNoWayOut = UINT32_MAX;
+    HeapVector<uint32_t> distances(graph.nodeCount(), kNoWayOut);
+    HeapVector<NodeIndex> reached;
+    const auto reach = [&](NodeIndex index, uint32_t distance) {
+        if (!graph.isPhone(index) || distances[index] != kNoWayOut) return;
+        distances[index] = distance;
+        reached.push_back(index);
+    };
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        for (const NodeIndex neighbour : graph[index].*side) {
+            if (!graph.isPhone(neighbour)) reach(index, 0);
+        }
+    }
+    for (size_t next = 0; next < reached.size(); ++next) {
+        const NodeIndex index = reached[next];
+        for (const NodeIndex inward : graph[index].*(side == kPrefix ? kSuffix : kPrefix)) {
+            reach(inward, distances[index] + 1);
+        }
+    }
+
+    HeapVector<NodeIndex> chain(graph.nodeCount(), kGraphEnd);
+    HeapMap<uint32_t, NodeIndex> lastAt;
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        if (!graph.isPhone(index)) continue;
+        const auto [last, isFirst] = lastAt.try_emplace(distances[index], index);
+        if (!isFirst) chain[std::exchange(last->second, index)] = index;
+    }
+    return chain;
+}
+
+// Comparing all pairs instead would take cubic time on a long phrase that repeats itself.
 void mergeAlikePhones(Graph& graph, Side side) {
+    const HeapVector<NodeIndex> next = chainPhonesByDistance(graph, side);
     for (NodeIndex kept = 0; kept < graph.nodeCount(); ++kept) {
         if (!graph.isPhone(kept)) continue;
-        for (NodeIndex other = kept + 1; other < graph.nodeCount(); ++other) {
+        for (NodeIndex other = next[kept]; isNode(other); other = next[other]) {
             if (canMerge(graph, side, kept, other)) mergeNodeInto(graph, kept, other);
         }
     }

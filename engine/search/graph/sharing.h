@@ -26,7 +26,7 @@ void mergeSuccessorSiblings(Graph& graph, ArcList& workList);
 
 enum SharedEnds : uint8_t { kSharePrefixes = 1, kShareSuffixes = 2, kShareBoth = kSharePrefixes | kShareSuffixes };
 
-// Merges phone nodes all over the graph, which comes out compacted and with sorted arcs. Quadratic; cannot fail.
+// Merges phone nodes all over the graph, which comes out compacted and with sorted arcs.
 void mergeEquivalentPhoneNodes(Graph& graph, SharedEnds ends);
 
 }  // namespace zyn

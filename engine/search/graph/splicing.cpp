@@ -66,12 +66,6 @@ void joinPorts(Graph& graph, const Graph& outline, std::span<const Ports> ports)
 
 }  // namespace
 
-uint64_t graphBytes(const Graph& graph) {
-    uint64_t bytes = graph.pool.size();
-    for (const Node& node : graph.nodes) bytes += kNodeBytes + kArcBytes * node.successors.size();
-    return bytes;
-}
-
 void addBypassNode(Graph& graph) {
     const NodeIndex bypass = graph.addWordNode("");
     graph[bypass].flags |= kEmptyToken;

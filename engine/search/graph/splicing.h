@@ -3,18 +3,9 @@
 
 #include <optional>
 
-#include "search/graph/graph.h"
+#include "search/graph/allowance.h"
 
 namespace zyn {
-
-// A few lines of grammar can describe a graph that no memory holds. Splicing refuses to go beyond this many bytes,
-// which is far more than a compiled search has room for.
-inline constexpr uint64_t kMaxWordGraphBytes = uint64_t{64} << 20;
-
-// An estimate from fixed figures, so that every build refuses the same grammars.
-inline constexpr uint64_t kNodeBytes = 128;
-inline constexpr uint64_t kArcBytes = 8;
-uint64_t graphBytes(const Graph& graph);
 
 // Adds an empty token that leads from the start straight to the end.
 void addBypassNode(Graph& graph);
@@ -22,7 +13,8 @@ void addBypassNode(Graph& graph);
 using Subgraphs = HeapMap<NodeIndex, Graph>;
 
 // Puts each subgraph in the place of its node, and sorts the arcs. An arc from the node to itself becomes arcs from the
-// subgraph's exits to its entries. False, with no change, for a bad index, an empty subgraph or too large a result.
+// subgraph's exits to its entries. False, with no change, for a bad index, an empty subgraph or a result beyond
+// kMaxWordGraphBytes.
 [[nodiscard]] bool spliceSubgraphs(Graph& graph, const Subgraphs& subgraphs);
 
 // A copy whose words are renamed to word[%tag][,instance]. A tag replaces everything from a word's first '%' on; the

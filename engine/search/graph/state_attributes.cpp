@@ -93,15 +93,15 @@ void copyWordAttributes(Graph& states, const Graph& words) {
 
 }  // namespace
 
-void applyWordGraphAttributes(Graph& states, const Graph& words) {
-    WordAssigner(states).run();
+bool applyWordGraphAttributes(Graph& states, const Graph& words) {
     Graph deterministicWords = words;
-    determinizeGraph(deterministicWords);
+    if (!determinizeGraph(deterministicWords)) return false;
+    WordAssigner(states).run();
     copyWordAttributes(states, deterministicWords);
 
-    determinizeGraph(states);
-    minimizeGraph(states);
+    if (!determinizeAndMinimize(states)) return false;
     sortGraphNodes(states, SortMode::kStates);
+    return true;
 }
 
 void removeZeroWeightNodes(Graph& graph) {

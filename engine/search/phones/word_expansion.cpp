@@ -1,5 +1,7 @@
 #include "search/phones/word_expansion.h"
 
+#include "search/grammar/syntax.h"
+#include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 #include "search/graph/sharing.h"
 
@@ -16,11 +18,17 @@ const Graph* findPhoneGraph(std::span<const Graph* const> graphs, std::string_vi
     return nullptr;
 }
 
+uint64_t bytesOfAll(std::span<const Graph* const> graphs) {
+    uint64_t bytes = 0;
+    for (const Graph* graph : graphs) bytes += graph ? graphBytes(*graph) : 0;
+    return bytes;
+}
+
 // The graph starts as placeholders with the indices of the words; each in turn hands its arcs to appended phones.
 class WordExpander {
 public:
-    WordExpander(const Graph& words, ExpansionOptions options)
-        : words_(words), options_(options), graph_{.nodes = words.nodes, .name = words.name} {
+    WordExpander(const Graph& words, ExpansionOptions options, Allowance allowance)
+        : words_(words), options_(options), allowance_(allowance), graph_{.nodes = words.nodes, .name = words.name} {
         for (NodeIndex index = 0; index < graph_.nodeCount(); ++index) {
             graph_[index].label = index;  // so that no two look alike
             graph_[index].flags = kUnexpandedWord;
@@ -28,10 +36,13 @@ public:
         sortGraphArcs(graph_);
     }
 
-    void expand(NodeIndex word, const Graph& pronunciation, std::string_view afterName) {
+    // False when the graph would exceed the allowance.
+    bool expand(NodeIndex word, const Graph& pronunciation, std::string_view afterName) {
         const NodeIndex firstPhone = graph_.nodeCount();
         const Edges edges = appendPhones(pronunciation, words_[word]);
         const NodeIndex endOfPhones = graph_.nodeCount();
+        allowance_.spend(graphBytes(pronunciation) + kArcBytes * countCopiedArcs(graph_[word], edges));
+        if (allowance_.isExceeded()) return false;
         replacePlaceholder(word, edges);
 
         const NodeIndex label = labelNodeFor(labelText(word, afterName));
@@ -40,6 +51,7 @@ public:
             graph_[phone].score = words_[word].score;
         }
         for (NodeIndex phone = firstPhone; phone < endOfPhones; ++phone) shareWithSibling(phone);
+        return true;
     }
 
     Graph finish() {
@@ -54,6 +66,14 @@ private:
         ArcList initial;
         ArcList final;
     };
+
+    // The arcs that replacing the placeholder adds.
+    static uint64_t countCopiedArcs(const Node& placeholder, const Edges& edges) {
+        const auto copies = [](const ArcList& arcs, const ArcList& phones) {
+            return phones.empty() ? 0 : uint64_t{arcs.size()} * (phones.size() - 1);
+        };
+        return copies(placeholder.predecessors, edges.initial) + copies(placeholder.successors, edges.final);
+    }
 
     Edges appendPhones(const Graph& pronunciation, const Node& word) {
         const NodeIndex offset = graph_.nodeCount();
@@ -87,10 +107,9 @@ private:
         freeNodeSlot(graph_, word);
     }
 
-    // "%%" introduces a tag as '%' does.
     std::string_view labelText(NodeIndex word, std::string_view afterName) const {
         if (!options_.tagsAsLabels || !afterName.starts_with('%')) return words_.wordText(word);
-        return afterName.substr(afterName.starts_with("%%") ? 2 : 1);
+        return tagIn(afterName);
     }
 
     NodeIndex labelNodeFor(std::string_view text) {
@@ -113,6 +132,7 @@ private:
 
     const Graph& words_;
     ExpansionOptions options_;
+    Allowance allowance_;
     Graph graph_;
     HeapMap<std::string_view, NodeIndex> labelNodes_;
 };
@@ -122,7 +142,7 @@ private:
 std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
                                          errorStatus& status, ExpansionOptions options) {
     statusClear(status);
-    WordExpander expander(words, options);
+    WordExpander expander(words, options, Allowance(bytesOfAll(phoneGraphs)));
     for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
         const std::string_view text = words.wordText(word);
         const std::string_view name = text.substr(0, text.find_first_of("%,"));
@@ -131,7 +151,10 @@ std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Gra
             statusSetText(status, kStatusUndefinedToken, text);
             return std::nullopt;
         }
-        expander.expand(word, *pronunciation, text.substr(name.size()));
+        if (!expander.expand(word, *pronunciation, text.substr(name.size()))) {
+            grammarTooLarge(status);
+            return std::nullopt;
+        }
     }
     return expander.finish();
 }

@@ -15,7 +15,7 @@ struct ExpansionOptions {
 
 // Replaces each word by the first of the phone graphs (phone_graph.h) that has its name and model. The result has its
 // phone nodes first, then one word node per label, and sorted arcs. Nothing, with the status set, when a word has no
-// phone graph or one without phones.
+// phone graph or one without phones, or when the result would be too large.
 std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
                                          errorStatus& status, ExpansionOptions options = {});
 

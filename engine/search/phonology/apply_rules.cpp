@@ -36,7 +36,15 @@ void clearMatchMarks(Graph& graph) {
     for (Node& node : graph.nodes) node.scratch = 0;
 }
 
+// Most likely its replacement keeps making new matches.
+bool ruleDoesNotEnd(const PhonRules& rules, size_t rule, errorStatus& status) {
+    HeapString text(": no end to phonological rule ");
+    return statusSetText(status, kStatusSizeOverflow, text.append(rules.textAt(rules.rules[rule].nameOffset)));
+}
+
 bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t modelIndex, errorStatus& status) {
+    const uint64_t inputBytes = graphBytes(graph);
+    Allowance allowance(inputBytes);
     std::optional<PhoneEditor> editor;
     NodeIndex tidiedCount = graph.nodeCount();
     for (size_t rule = 0; rule < instance.modes.size(); ++rule) {
@@ -46,8 +54,13 @@ bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t 
             if (!tidyAfterPhonRule(graph, status)) return false;
             tidiedCount = graph.nodeCount();
         }
-        if (!editor) editor.emplace(graph);
+        if (!editor) editor.emplace(graph, allowance);
+
+        // Each rule has the whole allowance, less what the graph has come to take.
+        allowance = Allowance(inputBytes);
+        allowance.spend(graphBytes(graph));
         applyRule(graph, RuleMatcher(*editor, instance, rule, modelIndex));
+        if (allowance.isExceeded()) return ruleDoesNotEnd(*instance.rules, rule, status);
         clearMatchMarks(graph);
     }
     return true;

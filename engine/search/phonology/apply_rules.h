@@ -6,7 +6,8 @@
 namespace zyn {
 
 // Applies the active rules of a bound instance, in their order, to the phones of one model. The graph comes out with
-// its word nodes last and its arcs sorted; after a failure it is of no use.
+// its word nodes last and its arcs sorted; after a failure it is of no use. A rule that exceeds the graph's Allowance
+// fails with kStatusSizeOverflow.
 void applyPhonRules(Graph& graph, const phonRulesInstance* instance, uint16_t modelIndex, errorStatus& status);
 
 }  // namespace zyn

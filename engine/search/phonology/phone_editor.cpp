@@ -1,8 +1,13 @@
 #include "search/phonology/phone_editor.h"
 
 namespace zyn {
+namespace {
 
-PhoneEditor::PhoneEditor(Graph& graph) : graph_(graph), pool_(graph) {
+constexpr uint64_t kScannedArcsPerByte = 32;  // running through a list is cheap
+
+}  // namespace
+
+PhoneEditor::PhoneEditor(Graph& graph, Allowance& allowance) : graph_(graph), allowance_(allowance), pool_(graph) {
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         ArcList& successors = graph[index].successors;
         const auto word = std::find(successors.begin(), successors.end(), graph.wordSuccessor(index));
@@ -34,10 +39,14 @@ ArcList PhoneEditor::following(NodeIndex index) const {
 }
 
 NodeIndex PhoneEditor::phonAllocNode(const NodeFields& fields) {
+    allowance_.spend(kNodeBytes);
     return newNodes_.emplace_back(pool_.takeFreeNode(fields));
 }
 
 void PhoneEditor::addArcOnce(NodeIndex from, NodeIndex to) {
+    const size_t scanned =
+        (isNode(from) ? graph_[from].successors.size() : 0) + (isNode(to) ? graph_[to].predecessors.size() : 0);
+    allowance_.spend(kArcBytes + scanned / kScannedArcsPerByte);
     graph_.addArc(from, to);
     if (from == kGraphStart && isNode(to)) entries_.insert(to);
     if (to == kGraphEnd && isNode(from)) exits_.insert(from);
@@ -93,6 +102,7 @@ bool PhoneEditor::phonNodesEquivalent(NodeIndex a, NodeIndex b, Side side) const
 // An equivalent node shares all neighbours on that side, so it is enough to look around one of them.
 NodeIndex PhoneEditor::findEquivalent(NodeIndex index, Side side) const {
     const auto firstEquivalentIn = [&](const auto& candidates) {
+        allowance_.spend(candidates.size());
         for (const NodeIndex candidate : candidates) {
             if (phonNodesEquivalent(index, candidate, side)) return candidate;
         }

@@ -4,16 +4,19 @@
 // marks of the matches that it has been part of, and freed nodes stay in place for reuse.
 #pragma once
 
+#include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 
 namespace zyn {
 
 class PhoneEditor {
 public:
-    // Brings the graph into the working form. The editor is of no use once the nodes are renumbered.
-    explicit PhoneEditor(Graph& graph);
+    // Brings the graph into the working form. The editor is of no use once the nodes are renumbered. It charges
+    // its work to the allowance, but never refuses any.
+    PhoneEditor(Graph& graph, Allowance& allowance);
 
     Graph& graph() const { return graph_; }
+    Allowance& allowance() const { return allowance_; }
     Node& operator[](NodeIndex index) const { return graph_[index]; }
 
     // Holds at least the entry nodes, and perhaps former ones.
@@ -49,6 +52,7 @@ private:
     void noteBoundaryArcs(NodeIndex index);
 
     Graph& graph_;
+    Allowance& allowance_;
     nodePool pool_;
     HeapSet<NodeIndex> entries_;
     HeapSet<NodeIndex> exits_;

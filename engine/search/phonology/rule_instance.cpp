@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint32_t kModesPerByte = 4;
 constexpr uint32_t kBitsPerMode = 2;
+constexpr uint16_t kMaxPatternLength = 500;  // matching recurses once per position
 
 template <class Range, class Predicate>
 bool allOf(const Range& range, Predicate predicate) {
@@ -22,8 +23,9 @@ bool isSound(const PhonRules& rules) {
     };
     const auto isSoundRule = [&](const PhonRule& rule) {
         const bool usesMatrix = !(rule.modeWord & (PhonRule::kFixed | PhonRule::kSelfModed));
-        return isText(rule.nameOffset) && (!usesMatrix || rule.group() < rules.groupCount) &&
-               allOf(rule.patternSpan(), isElement) && allOf(rule.replacementSpan(), isSymbol);
+        return isText(rule.nameOffset) && rule.patternLength <= kMaxPatternLength &&
+               (!usesMatrix || rule.group() < rules.groupCount) && allOf(rule.patternSpan(), isElement) &&
+               allOf(rule.replacementSpan(), isSymbol);
     };
     return !rules.setNameSpan().empty() && rules.defaultSetCount <= rules.setCount &&
            uint32_t{rules.setCount} * rules.groupCount <= kModesPerByte * rules.modeMatrixSpan().size() &&

@@ -9,6 +9,7 @@ namespace {
 constexpr uint8_t kOptionalModeBit = 0x2;
 constexpr uint32_t kSignatureMultiplier = 179;
 constexpr uint32_t kMarkCount = 31;
+constexpr uint64_t kRewriteBytes = 2 * kNodeBytes;  // for the time that it takes, on top of what it adds
 
 size_t referencedPosition(uint16_t symbol) { return symbol & (kBackReference - 1); }
 
@@ -23,8 +24,9 @@ RuleMatcher::RuleMatcher(PhoneEditor& editor, const phonRulesInstance& instance,
 
 bool RuleMatcher::applyPhonRuleAt(NodeIndex position) {
     if (!isNode(position)) position = kGraphStart;
-    if (rule_.patternSpan().empty() || !matchesElement(position) || arcListContains(matchBuffer_, position))
-        return false;
+    editor_.allowance().spend(1);
+    if (editor_.allowance().isExceeded() || rule_.patternSpan().empty()) return false;
+    if (!matchesElement(position) || arcListContains(matchBuffer_, position)) return false;
 
     matchBuffer_.push_back(position);
     const bool rewrote = matchBuffer_.size() == rule_.patternLength ? completeMatch() : matchOnward(position);
@@ -66,7 +68,7 @@ bool RuleMatcher::matchesElement(NodeIndex position) const {
     return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == found; });
 }
 
-// One bit for the matched sequence of phones. Marks are all that keeps a rule from matching the same path for ever.
+// One bit for the matched sequence of phones. Marks keep a rule from matching the same path again.
 uint32_t RuleMatcher::markOfMatch() const {
     uint32_t signature = 1;
     for (const NodeIndex position : matchBuffer_) signature = signature * kSignatureMultiplier + phoneAt(position);
@@ -111,6 +113,7 @@ bool RuleMatcher::completeMatch() {
     }
     if (!isNew) return false;
 
+    editor_.allowance().spend(kRewriteBytes);
     const auto [start, end] = changedRegion();
     rewrite.regionStart = start;
     rewrite.regionEnd = end;

@@ -11,6 +11,7 @@ public:
     RuleMatcher(PhoneEditor& editor, const phonRulesInstance& instance, size_t ruleIndex, uint16_t modelIndex);
 
     // Rewrites the first match that begins at this node, or at kGraphStart, and that has not been dealt with yet.
+    // Nothing matches once the editor's allowance is exceeded.
     bool applyPhonRuleAt(NodeIndex position);
 
 private:

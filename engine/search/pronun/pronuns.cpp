@@ -3,6 +3,7 @@
 #include "runtime/objects/session.h"
 #include "search/text/regexp_rules.h"
 #include "search/text/segmenter.h"
+#include "search/text/tokens.h"
 
 namespace zyn {
 namespace {
@@ -42,11 +43,7 @@ pronouncer* pronouncerFor(pronuns_t& pronuns, std::string_view word) {
 std::optional<HeapString> pronounceNormalised(pronuns_t& pronuns, std::string_view text,
                                               const PronounceOptions& options) {
     HeapString phones;
-    while (!text.empty()) {
-        const std::string_view word = text.substr(0, text.find(' '));
-        text.remove_prefix(std::min(word.size() + 1, text.size()));
-        if (word.empty()) continue;
-
+    for (const std::string_view word : splitAt(text, ' ')) {
         pronouncer* language = pronouncerFor(pronuns, word);
         if (!language) return std::nullopt;
         const std::optional<HeapString> wordPhones = language->pronouncePhrase(word, options);

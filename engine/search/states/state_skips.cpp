@@ -35,20 +35,19 @@ void bypass(Graph& graph, NodeIndex state) {
 
 }  // namespace
 
-void addStateSkips(Graph& graph, NamesList models) {
+bool addStateSkips(Graph& graph, NamesList models) {
     HeapVector<HeapSet<uint32_t>> middles;
     for (const Names* names : models) middles.push_back(middleStatesOf(*names));
 
-    determinizeGraph(graph);
-    minimizeGraph(graph);
+    if (!determinizeAndMinimize(graph)) return false;
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         const Node& node = graph[index];
         const bool isMiddle = node.isState() && middles[node.modelIndex].contains(node.label);
         if (isMiddle && !node.isEntry() && !node.isExit()) bypass(graph, index);
     }
-    determinizeGraph(graph);
-    minimizeGraph(graph);
+    if (!determinizeAndMinimize(graph)) return false;
     sortGraphNodes(graph, SortMode::kStates);
+    return true;
 }
 
 }  // namespace zyn

@@ -7,6 +7,7 @@
 namespace zyn {
 
 // A middle state at a boundary of the graph is not skipped. The graph comes out determinised, minimised and sorted.
-void addStateSkips(Graph& graph, NamesList models);
+// False, with the graph of no further use, when determinising it fails.
+[[nodiscard]] bool addStateSkips(Graph& graph, NamesList models);
 
 }  // namespace zyn

@@ -124,7 +124,7 @@ TEST(StateAttributes, StatesThatWordsShareAreSplitAndTakeEachWordsValues) {
     for (const auto& [from, to] : {std::pair{kStart, 0u}, {0, 1}, {1, kEnd}, {kStart, 2}, {2, kEnd}})
         words.addArc(from, to);
 
-    applyWordGraphAttributes(states, words);
+    ASSERT_TRUE(applyWordGraphAttributes(states, words));
     expectSoundArcs(states);
     EXPECT_EQ(pathsOf(states, 6), paths);
     std::multiset<std::string> values;

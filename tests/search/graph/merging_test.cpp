@@ -17,8 +17,7 @@ namespace {
 constexpr size_t kPathLength = 6;
 
 Graph prepared(Graph graph) {
-    determinizeGraph(graph);
-    minimizeGraph(graph);
+    EXPECT_TRUE(determinizeAndMinimize(graph));
     sortGraphNodes(graph, SortMode::kStates);
     return graph;
 }
@@ -39,7 +38,7 @@ void expectMergeKeepsBothApart(const Graph& first, const Graph& second) {
     for (const std::string& path : pathsOf(second, kPathLength))
         (onlyFirst.erase(path) ? common : onlySecond).insert(path);
 
-    Graph merged = mergeGraphs(prepared(first), prepared(second));
+    Graph merged = mergeGraphs(prepared(first), prepared(second)).value();
     expectSoundArcs(merged);
     EXPECT_EQ(pathsEndingIn(merged, kEndsInFirstGraph), onlyFirst);
     EXPECT_EQ(pathsEndingIn(merged, kEndsInSecondGraph), onlySecond);
@@ -74,11 +73,21 @@ TEST(GraphMerging, EndFlagsTellTheUnionsPartsApart) {
         const Graph first = randomStateGraph(random, 1 + round % 7, 2);
         expectMergeKeepsBothApart(first, randomStateGraph(random, 1 + round % 5, 2));
     }
-    EXPECT_TRUE(mergeGraphs({}, {}).empty());
+    EXPECT_TRUE(mergeGraphs({}, {}).value().empty());
+}
+
+TEST(GraphMerging, RefusesLoopsThatPairEveryStateWithEveryOther) {
+    const auto ring = [](NodeIndex length) {
+        Graph graph = sketchGraph(std::string(length, 'a'), {{kGraphStart, 0}, {length - 1, kGraphEnd}});
+        for (NodeIndex index = 0; index < length; ++index) graph.addArc(index, (index + 1) % length);
+        return graph;
+    };
+    EXPECT_EQ(mergeGraphs(ring(10), ring(11)).value().nodeCount(), 110u);
+    EXPECT_FALSE(mergeGraphs(ring(10000), ring(10001)));
 }
 
 TEST(GraphMerging, FlagsDescribeTheArgumentsWhicheverIsLarger) {
-    const Graph merged = mergeGraphs(stateGraphOf({"a b/x"}), stateGraphOf({"a c d/y"}));
+    const Graph merged = mergeGraphs(stateGraphOf({"a b/x"}), stateGraphOf({"a c d/y"})).value();
     std::map<char, uint16_t> flags;
     for (const Node& node : merged.nodes) {
         if (node.isState()) flags[static_cast<char>(node.label)] += node.flags;
@@ -88,7 +97,7 @@ TEST(GraphMerging, FlagsDescribeTheArgumentsWhicheverIsLarger) {
 
 TEST(GraphMerging, APairThatEndsDifferentWordsListsThemAll) {
     Graph graph = stateGraphOf({"a/u", "a/v", "a/w"});
-    mergeContext context;
+    mergeContext context(graph);
     const auto merge = [&](NodeIndex a, NodeIndex b) { return mergeNodePair(graph, a, b, context); };
     const NodeIndex two = merge(0, 1);
     const NodeIndex three = merge(two, 2);

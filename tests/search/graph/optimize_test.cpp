@@ -50,7 +50,7 @@ TEST(GraphOptimization, RandomGraphsBecomeDeterministicAndMinimalWithTheSamePath
         const Paths paths = pathsOf(original, kPathLength);
 
         Graph graph = original;
-        determinizeGraph(graph);
+        ASSERT_TRUE(determinizeGraph(graph));
         expectSoundArcs(graph);
         const size_t minimalCount = countClassesNaively(graph);
         minimizeGraph(graph);
@@ -111,8 +111,7 @@ TEST(GraphOptimization, LeavesAGraphThatWouldGrow) {
 
     optimizeGraph(graph);
     EXPECT_EQ(graph.nodeCount(), 9u);
-    determinizeGraph(graph);
-    minimizeGraph(graph);
+    ASSERT_TRUE(determinizeAndMinimize(graph));
     EXPECT_GE(graph.nodeCount(), 16u);
 }
 

@@ -243,6 +243,12 @@ TEST_F(Rules, FailWithoutRulesOrPhones) {
     EXPECT_EQ(status.code, kStatusNoPhonesLeft);
 }
 
+TEST_F(Rules, ARuleThatFeedsItselfFails) {
+    applied(phrases({"a b"}), {{"c -> d"}, {"a,b -> \\0 b a"}});
+    EXPECT_EQ(status.code, kStatusSizeOverflow);
+    EXPECT_STREQ(status.message, ": no end to phonological rule r1");
+}
+
 TEST_F(Rules, AThousandPhrasesKeepTheirPathsAndValues) {
     constexpr int kPhraseCount = 1000;
     Lexicon lexicon;

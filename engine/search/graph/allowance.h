@@ -1,0 +1,43 @@
+// A few lines of grammar, or one rule, can describe a graph that no memory holds or that never stops changing. Whatever
+// can blow a graph up therefore counts what it spends, in fixed figures, so that every build refuses the same input.
+#pragma once
+
+#include "search/graph/graph.h"
+#include "search/graph/status.h"
+
+namespace zyn {
+
+// Roughly what a node and an arc take. Merely looking at either counts as one byte.
+inline constexpr uint64_t kNodeBytes = 128;
+inline constexpr uint64_t kArcBytes = 8;
+
+// Half a million nodes: far more than a device could search in real time.
+inline constexpr uint64_t kMaxWordGraphBytes = uint64_t{64} << 20;
+
+inline uint64_t graphBytes(const Graph& graph) {
+    uint64_t bytes = graph.pool.size();
+    for (const Node& node : graph.nodes) bytes += kNodeBytes + kArcBytes * node.successors.size();
+    return bytes;
+}
+
+// What one stage may spend. It grows with the input, so that size alone makes no stage fail.
+class Allowance {
+public:
+    explicit Allowance(uint64_t inputBytes) : limit_(kMaxWordGraphBytes + kGrowthFactor * inputBytes) {}
+
+    void spend(uint64_t bytes) { spent_ += bytes; }
+    bool isExceeded() const { return spent_ > limit_; }
+
+private:
+    static constexpr uint64_t kGrowthFactor = 4;
+
+    uint64_t limit_;
+    uint64_t spent_ = 0;
+};
+
+// Sets the status and returns false.
+inline bool grammarTooLarge(errorStatus& status) {
+    return statusSetText(status, kStatusSizeOverflow, ": the grammar is too large");
+}
+
+}  // namespace zyn
