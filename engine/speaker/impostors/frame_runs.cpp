@@ -13,6 +13,11 @@ void FrameRuns::addRow(std::span<const int16_t> row) {
     ++rowCount_;
 }
 
+void FrameRuns::addRun(FeatureRows run) {
+    startRun();
+    for (uint32_t row = 0; row < run.count; ++row) addRow(run[row]);
+}
+
 FeatureRows FrameRuns::run(size_t index) {
     const uint32_t end = index + 1 < starts_.size() ? starts_[index + 1] : rowCount_;
     return rows().slice(starts_[index], end - starts_[index]);
@@ -23,6 +28,12 @@ void FrameRuns::handOut(int16_t**& rowArray, int32_t& rowCount, uint16_t& dimens
     rowCount = wrap32(rowCount_);
     dimension = dimension_;
     for (size_t run = 0; run < runStarts.size(); ++run) runStarts[run] = run < runCount() ? wrap32(starts_[run]) : -1;
+}
+
+void FrameRuns::handOutSeparately(int16_t**& rowArray, int32_t& rowCount, int16_t& dimension) {
+    rowArray = newSeparateRows(rows());
+    rowCount = wrap32(rowCount_);
+    dimension = wrap16(dimension_);
 }
 
 }  // namespace zyn

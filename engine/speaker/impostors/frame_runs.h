@@ -25,12 +25,17 @@ public:
     // A row of another length is logged, and cut or filled up with zeros.
     void addRow(std::span<const int16_t> row);
 
+    void addRun(FeatureRows run);
+
     size_t runCount() const { return starts_.size(); }
     FeatureRows run(size_t index);
     FeatureRows rows() { return {values_.data(), rowCount_, dimension_, dimension_}; }
 
     // To a C caller. `runStarts` may be empty; its places beyond the runs get -1.
     void handOut(int16_t**& rowArray, int32_t& rowCount, uint16_t& dimension, std::span<int32_t> runStarts);
+
+    // Likewise, with each row in a block of its own.
+    void handOutSeparately(int16_t**& rowArray, int32_t& rowCount, int16_t& dimension);
 
 private:
     HeapVector<int16_t> values_;
