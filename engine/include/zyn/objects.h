@@ -38,6 +38,10 @@ ZYN_API objList* zynObjRead(zynSession_t* session, const char* path);
 /* Writes the objects to a file. Unlike other calls it returns 0 for success and -1 for failure. */
 ZYN_API int zynObjWrite(zynSession_t* session, const objList* list, const char* path);
 
+/* The type that is stored under this name, for a typedObject of one's own. An unknown name gives NULL and is added to
+ * the session's last error. The session may be NULL. */
+ZYN_API const objType* objFindType(zynSession_t* session, const char* name);
+
 /* The name under which objects of this type are stored, such as "nn/cnnC". */
 ZYN_API const char* objTypeName(const objType* type);
 

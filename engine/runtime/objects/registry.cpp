@@ -32,13 +32,6 @@ std::span<const objType> objTypeTable() {
     return registry->types;
 }
 
-const objType* objFindType(zynSession_t* session, const char* name) {
-    const auto types = objTypeTable();
-    const auto found = std::ranges::lower_bound(types, std::string_view(name), {}, nameOf);
-    if (found != types.end() && nameOf(*found) == name) return &*found;
-    return appendError(session, "container ", quoted(name), " not found");
-}
-
 bool objSessionInit(zynSession_t& session) {
     session.lengthType = objFindType(&session, kTypeName<OneInt>);
     return session.lengthType != nullptr;
@@ -51,5 +44,15 @@ const objType& registeredType(const char* name) {
 }
 
 }  // namespace zyn
+
+using namespace zyn;
+
+const objType* objFindType(zynSession_t* session, const char* name) {
+    if (!name) name = "";
+    const auto types = objTypeTable();
+    const auto found = std::ranges::lower_bound(types, std::string_view(name), {}, nameOf);
+    if (found != types.end() && nameOf(*found) == name) return &*found;
+    return appendError(session, "container ", quoted(name), " not found");
+}
 
 const char* objTypeName(const objType* type) { return type->typeName; }

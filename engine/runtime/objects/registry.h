@@ -1,4 +1,5 @@
-// The table of all stored types, sorted by name. It is built on first use and never changes.
+// The table of all stored types, sorted by name. It is built on first use and never changes. objFindType
+// (zyn/objects.h) searches it.
 #pragma once
 
 #include <span>
@@ -9,9 +10,6 @@
 namespace zyn {
 
 std::span<const objType> objTypeTable();
-
-// Null for an unknown name, which is then added to the session's last error. The session may be null.
-const objType* objFindType(zynSession_t* session, const char* name);
 
 // Gives a new session the type of block lengths.
 bool objSessionInit(zynSession_t& session);
