@@ -10,15 +10,6 @@ namespace {
 
 constexpr float kBeam = 500;  // natural-log units
 
-HeapPtr<zynSearch> makeHandle(Owned<searchfC16> search, const recogRom& model) {
-    auto handle = makeHeap<zynSearch>();
-    handle->ownedSearch = std::move(search);
-    handle->garbage = model.garbage;
-    handle->any = model.any;
-    handle->nota = model.nota;
-    return handle;
-}
-
 }  // namespace
 
 Failure failWithStatus(zynSession_t* session, const errorStatus& status, const char* opening) {
@@ -96,6 +87,15 @@ phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns
 CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting) {
     if (phraseSpotting) return {.frameMs = recog.frontEnd.framePeriodMs, .entryOffset = 0};
     return {.frameMs = recog.frontEnd.framePeriodMs, .wordEndPenalty = recog.model.crossmodel};
+}
+
+HeapPtr<zynSearch> makeHandle(Owned<searchfC16> search, const recogRom& model) {
+    auto handle = makeHeap<zynSearch>();
+    handle->ownedSearch = std::move(search);
+    handle->garbage = model.garbage;
+    handle->any = model.any;
+    handle->nota = model.nota;
+    return handle;
 }
 
 zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, const zynRecog& recog) {

@@ -18,6 +18,4 @@ void copySearch(searchfC16& destination, const searchfC16& source) {
     destination = releaseContents(cloneSearch(source));
 }
 
-void destroySearch(searchfC16* search) { RecordDeleter()(search); }
-
 }  // namespace zyn

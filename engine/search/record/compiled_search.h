@@ -107,7 +107,4 @@ Owned<searchfC16> cloneSearch(const searchfC16& search);
 // The same into a zero-filled record, for one that lies inside another.
 void copySearch(searchfC16& destination, const searchfC16& source);
 
-// For a search that no owner holds. Accepts null.
-void destroySearch(searchfC16* search);
-
 }  // namespace zyn

@@ -88,6 +88,11 @@ bool addTimedMaps(NamesDraft& draft, const Names& names, Source source) {
     return true;
 }
 
+bool combinePhonesAndMaps(NamesDraft& draft, const Names& a, const Names& b) {
+    combinePhones(draft, a, b);
+    return addTimedMaps(draft, a, Source::kFirst) && addTimedMaps(draft, b, Source::kSecond);
+}
+
 void combineStates(NamesDraft& draft, const Names& a, const Names& b) {
     for (size_t state = 0; state < a.realCount; ++state) draft.addState(stateName(a, state));
     for (size_t state = 0; state < b.realCount; ++state)
@@ -122,9 +127,20 @@ Owned<Names> namesFromPhoneLists(std::span<const PhonRules* const> rules, std::s
 Owned<Names> combineDescriptors(const Names& a, const Names& b) {
     if (b.stateCount < kCombinedExtraStates || a.realCount > a.stateCount || b.realCount > b.stateCount) return nullptr;
     NamesDraft draft;
-    combinePhones(draft, a, b);
-    if (!addTimedMaps(draft, a, Source::kFirst) || !addTimedMaps(draft, b, Source::kSecond)) return nullptr;
+    if (!combinePhonesAndMaps(draft, a, b)) return nullptr;
     combineStates(draft, a, b);
+    return draft.finish();
+}
+
+Owned<Names> combinePhoneTables(const Names& a, const Names& b) {
+    NamesDraft draft;
+    if (!combinePhonesAndMaps(draft, a, b)) return nullptr;
+    // The counts disagree with the number of states. They enter the checksum, so they must stay as they are.
+    Names& names = draft.names();
+    assignArray(names.stateNames, names.stateNamesSize, "#");
+    resizeArray(names.stateNameOffsets, names.stateCount, kCombinedExtraStates);
+    names.realCount = 1;
+    names.extraCount = kCombinedExtraStates;
     return draft.finish();
 }
 

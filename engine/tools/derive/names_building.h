@@ -11,6 +11,9 @@ Owned<Names> namesFromPhoneLists(std::span<const PhonRules* const> rules, std::s
 
 Owned<Names> combineDescriptors(const Names& a, const Names& b);
 
+// The same phones and maps, but only stand-ins for states.
+Owned<Names> combinePhoneTables(const Names& a, const Names& b);
+
 // The name of a state that was made from another: that one's, less an earlier suffix, then ":NEW" and the new index.
 HeapString derivedStateName(std::string_view source, size_t index);
 
