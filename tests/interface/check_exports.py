@@ -18,6 +18,7 @@ def sources(pattern):
 declared = set()
 for _, code in sources("*.h"):
     declared.update(re.findall(r"\bZYN_API\b[^;(\[]*?(\w+)\s*[;(\[]", code))
+declared.discard("RECOGNIZER_NATIVE")  # the macro that spells the natives, whose names the Java class decides
 for path, code in sources("*.java"):
     for method in re.findall(r"\bnative\s[^;(]*?(\w+)\(", code):
         package = re.search(r"package ([\w.]+);", code)[1]
