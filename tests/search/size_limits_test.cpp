@@ -39,18 +39,26 @@ TEST_F(SizeLimits, ExpandingManyLongWordsFails) {
     EXPECT_EQ(status.code, kStatusSizeOverflow);
 }
 
-TEST_F(SizeLimits, TooManyLoopsToChooseAmongAreStillAllBroken) {
-    constexpr NodeIndex kLoopCount = 10000;
-    Graph graph = sketchGraph(std::string(2 * kLoopCount, 'a'), {});
-    for (NodeIndex first = 0; first < 2 * kLoopCount; first += 2) {
-        for (const auto& [from, to] : {std::pair{kGraphStart, first}, {first, first + 1}, {first + 1, first}}) {
-            graph.addArc(from, to);
+TEST_F(SizeLimits, LoopsAreAllBrokenEvenWhenChoosingTakesTooLong) {
+    std::mt19937 random(4);
+    size_t bestCount = 0;
+    size_t hastyCount = 0;
+    for (int round = 0; round < 100; ++round) {
+        Graph graph = randomStateGraph(random, 12, 2);
+        const NodeIndex end = countStateNodes(graph);
+        Allowance allowance(0);
+        bestCount += findLoopNodes(graph, 0, end, allowance).size();
+        allowance.spend(kMaxWordGraphBytes - 2 * round);
+        const HeapVector<NodeIndex> loopNodes = findLoopNodes(graph, 0, end, allowance);
+        hastyCount += loopNodes.size();
+
+        for (const NodeIndex index : loopNodes) graph[index].flags |= kPlacementMark;
+        orderGraphNodes(graph);
+        for (auto index = static_cast<NodeIndex>(loopNodes.size()); index < end; ++index) {
+            ASSERT_FALSE(hasBackArc(graph, index, end)) << round;
         }
     }
-    sortGraphNodes(graph, SortMode::kStates);
-    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
-        ASSERT_EQ(hasBackArc(graph, index, graph.nodeCount()), index < kLoopCount);
-    }
+    EXPECT_GT(hastyCount, bestCount);
 }
 
 }  // namespace

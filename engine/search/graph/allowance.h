@@ -26,10 +26,12 @@ public:
     explicit Allowance(uint64_t inputBytes) : limit_(kMaxWordGraphBytes + kGrowthFactor * inputBytes) {}
 
     void spend(uint64_t bytes) { spent_ += bytes; }
+    void spendOnScan(size_t arcCount) { spend(arcCount / kScannedArcsPerByte); }
     bool isExceeded() const { return spent_ > limit_; }
 
 private:
     static constexpr uint64_t kGrowthFactor = 4;
+    static constexpr size_t kScannedArcsPerByte = 16;  // running through a list is cheap
 
     uint64_t limit_;
     uint64_t spent_ = 0;

@@ -202,7 +202,8 @@ std::optional<Graph> mergeGraphs(Graph first, Graph second) {
     if (!mergeEntries(graph, firstOfSecondGraph)) return std::nullopt;
 
     // No arc leads from an input's nodes to merged ones, so the remaining loops lie wholly among those.
-    for (const NodeIndex index : findLoopNodes(graph, firstMerged, graph.nodeCount())) {
+    const Allowance allowance(graphBytes(graph));
+    for (const NodeIndex index : findLoopNodes(graph, firstMerged, graph.nodeCount(), allowance)) {
         graph[index].flags |= kPlacementMark;
     }
     if (exchanged) exchangeOrigins(graph);

@@ -9,8 +9,8 @@ namespace {
 // Tracks which nodes of a range still wait for a place in the order.
 class Placement {
 public:
-    Placement(const Graph& graph, NodeIndex first, NodeIndex end)
-        : graph_(graph), first_(first), waiting_(end), allowance_(graphBytes(graph)) {
+    Placement(const Graph& graph, NodeIndex first, NodeIndex end, Allowance allowance = Allowance(0))
+        : graph_(graph), first_(first), waiting_(end), allowance_(allowance) {
         std::fill(waiting_.begin() + first, waiting_.end(), true);
     }
 
@@ -22,8 +22,7 @@ public:
             loopNodes.push_back(root);
             placeFromNode(end(), root);
         }
-        // Trying every candidate is cubic at worst. Once that has taken too long, back arcs pick out the rest, which
-        // makes for more loop nodes than are needed.
+        // Trying every candidate is cubic at worst. Where that took too long, back arcs pick out the rest.
         for (NodeIndex index = first_; index < bound; ++index) {
             if (waiting_[index] && hasBackArc(graph_, index, end())) loopNodes.push_back(index);
         }
@@ -50,8 +49,10 @@ public:
 private:
     NodeIndex end() const { return static_cast<NodeIndex>(waiting_.size()); }
     bool waits(NodeIndex index, NodeIndex bound) const { return index < bound && waiting_[index]; }
-    bool anyWaits(const ArcList& list, NodeIndex bound) const {
-        return std::any_of(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
+    bool anyWaits(const ArcList& list, NodeIndex bound) {
+        const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
+        allowance_.spend(found - list.begin());
+        return found != list.end();
     }
 
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
@@ -131,7 +132,7 @@ void sortGraphNodes(Graph& graph, SortMode mode) {
     NodeIndex bound = end;
     while (keepsLoops && bound > 0 && !hasBackArc(graph, bound - 1, end)) --bound;
 
-    HeapVector<NodeIndex> order = Placement(graph, 0, end).breakLoops(bound);
+    HeapVector<NodeIndex> order = Placement(graph, 0, end, Allowance(graphBytes(graph))).breakLoops(bound);
     Placement(graph, 0, end).completeOrder(order);
     for (const NodeIndex index : order) graph[index].flags &= ~kPlacementMark;
     permuteGraphNodes(graph, order);
@@ -151,8 +152,8 @@ void orderGraphNodes(Graph& graph) {
     permuteGraphNodes(graph, order);
 }
 
-HeapVector<NodeIndex> findLoopNodes(const Graph& graph, NodeIndex first, NodeIndex end) {
-    return Placement(graph, first, end).breakLoops(end);
+HeapVector<NodeIndex> findLoopNodes(const Graph& graph, NodeIndex first, NodeIndex end, Allowance allowance) {
+    return Placement(graph, first, end, allowance).breakLoops(end);
 }
 
 }  // namespace zyn

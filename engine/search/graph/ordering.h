@@ -1,7 +1,7 @@
 // Numbers a graph's nodes so that those which break loops come first and every other follows all its predecessors.
 #pragma once
 
-#include "search/graph/graph.h"
+#include "search/graph/allowance.h"
 
 namespace zyn {
 
@@ -19,7 +19,8 @@ void orderGraphNodes(Graph& graph);
 // Whether an arc leads to the node from itself or from a later node before `end`. Every loop holds such a node.
 bool hasBackArc(const Graph& graph, NodeIndex index, NodeIndex end);
 
-// The nodes that sortGraphNodes would choose to break the loops among the nodes from `first` up to `end`.
-HeapVector<NodeIndex> findLoopNodes(const Graph& graph, NodeIndex first, NodeIndex end);
+// The nodes that sortGraphNodes would choose to break the loops among the nodes from `first` up to `end`. Once
+// the choosing exceeds the allowance, it settles for more loop nodes than are needed.
+HeapVector<NodeIndex> findLoopNodes(const Graph& graph, NodeIndex first, NodeIndex end, Allowance allowance);
 
 }  // namespace zyn

@@ -1,11 +1,6 @@
 #include "search/phonology/phone_editor.h"
 
 namespace zyn {
-namespace {
-
-constexpr uint64_t kScannedArcsPerByte = 32;  // running through a list is cheap
-
-}  // namespace
 
 PhoneEditor::PhoneEditor(Graph& graph, Allowance& allowance) : graph_(graph), allowance_(allowance), pool_(graph) {
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
@@ -44,9 +39,9 @@ NodeIndex PhoneEditor::phonAllocNode(const NodeFields& fields) {
 }
 
 void PhoneEditor::addArcOnce(NodeIndex from, NodeIndex to) {
-    const size_t scanned =
-        (isNode(from) ? graph_[from].successors.size() : 0) + (isNode(to) ? graph_[to].predecessors.size() : 0);
-    allowance_.spend(kArcBytes + scanned / kScannedArcsPerByte);
+    allowance_.spend(kArcBytes);
+    if (isNode(from)) allowance_.spendOnScan(graph_[from].successors.size());
+    if (isNode(to)) allowance_.spendOnScan(graph_[to].predecessors.size());
     graph_.addArc(from, to);
     if (from == kGraphStart && isNode(to)) entries_.insert(to);
     if (to == kGraphEnd && isNode(from)) exits_.insert(from);

@@ -51,7 +51,7 @@ TEST(GraphOrdering, OnlyTheLeadingLoopNodesHaveArcsLeadingBack) {
         Graph graph = randomStateGraph(random, 2 + round % 15, 26);
         const Paths paths = pathsOf(graph, 5);
         const NodeIndex stateCount = countStateNodes(graph);
-        const size_t loopCount = findLoopNodes(graph, 0, stateCount).size();
+        const size_t loopCount = findLoopNodes(graph, 0, stateCount, Allowance(0)).size();
 
         sortGraphNodes(graph, SortMode::kStates);
         expectSoundArcs(graph);
