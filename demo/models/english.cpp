@@ -109,6 +109,7 @@ WordList readEnglishDictionary(const std::string& path) {
     }
     if (words.empty()) throw std::runtime_error("no dictionary at " + path);
     for (const auto& [spelling, phones] : kYoungerWords) words.insert({spelling, {phones}});
+    words["the"].push_back("D i:");  // before a vowel
     return words;
 }
 

@@ -25,6 +25,7 @@ public:
         return {&features_[index * featureCount()], featureCount()};
     }
     int16_t state(size_t index) const { return states_[index]; }
+    const std::vector<int16_t>& states() const { return states_; }
 
     // The phones with the duration bounds that these examples suggest.
     Owned<Names> names() const;

@@ -7,6 +7,7 @@
 #include "acoustic/train/trainers.h"
 #include "demo/models/dice.h"
 #include "demo/models/parallel.h"
+#include "demo/models/realignment.h"
 #include "runtime/base/fixed_point.h"
 
 namespace zyn::demo {
@@ -14,6 +15,7 @@ namespace {
 
 // Each thread trains a copy of the net on a batch of its own, and the copies are then averaged.
 constexpr size_t kBatchSize = 4000;
+constexpr size_t kEpochsPerAlignment = 3;
 
 // The net learns much faster from features of one size around 0.
 class Normaliser {
@@ -62,23 +64,6 @@ Owned<nnC> randomNet(size_t featureCount, uint16_t hiddenUnits) {
     return dnnToNnFloat(*dnnAdopt(dnnCreateRandom({sizes, kTwoLayerFlags<float>}, 1)));
 }
 
-Owned<nnC> afterBatch(const nnC& before, const Examples& examples, std::span<const size_t> batch,
-                      const Normaliser& normaliser, float rate) {
-    std::vector<int32_t> values(batch.size() * examples.featureCount());
-    std::vector<int32_t*> rows;
-    std::vector<int16_t> labels;
-    for (const size_t example : batch) {
-        rows.push_back(&values[rows.size() * examples.featureCount()]);
-        normaliser.apply(examples.features(example), rows.back());
-        labels.push_back(examples.state(example));
-    }
-    trainingSet set = {
-        .sampleCount = static_cast<uint32_t>(batch.size()), .features = rows.data(), .labels = labels.data()};
-    Owned<nnC> net = cloneRecord(before);
-    nnTrainFloat(*net, set, {.rate = rate, .epochs = 1, .updateHidden = true});
-    return net;
-}
-
 void setToMean(nnC& net, const std::vector<Owned<nnC>>& copies) {
     for (size_t i = 0; i < net.weightCount; ++i) {
         float sum = 0;
@@ -87,33 +72,87 @@ void setToMean(nnC& net, const std::vector<Owned<nnC>>& copies) {
     }
 }
 
-void runEpoch(nnC& net, const Examples& examples, std::span<const size_t> order, const Normaliser& normaliser,
-              float rate) {
-    while (!order.empty()) {
-        const size_t batchCount = std::min(kThreadCount, (order.size() + kBatchSize - 1) / kBatchSize);
-        setToMean(net, inParallel(batchCount, [&](size_t batch) {
-                      const std::span<const size_t> rest = order.subspan(batch * kBatchSize);
-                      return afterBatch(net, examples, rest.first(std::min(rest.size(), kBatchSize)), normaliser, rate);
-                  }));
-        order = order.subspan(std::min(order.size(), batchCount * kBatchSize));
+class Training {
+public:
+    Training(const Examples& examples, uint16_t hiddenUnits)
+        : examples_(examples),
+          normaliser_(examples),
+          net_(randomNet(examples.featureCount(), hiddenUnits)),
+          states_(examples.states()),
+          order_(examples.count()) {
+        std::iota(order_.begin(), order_.end(), 0);
     }
-}
+
+    void runEpoch(float rate) {
+        dice_.shuffle(order_);
+        for (size_t first = 0; first < order_.size(); first += kThreadCount * kBatchSize) {
+            const size_t batchCount = std::min(kThreadCount, (order_.size() - first + kBatchSize - 1) / kBatchSize);
+            setToMean(*net_, inParallel(batchCount,
+                                        [&](size_t batch) { return afterBatch(first + batch * kBatchSize, rate); }));
+        }
+    }
+
+    // Always from the synthesiser's times, so that the boundaries cannot wander off.
+    void realign() { states_ = realignedStates(examples_, *nnFloatToCnn(*net())); }
+
+    Owned<nnC> net() const { return normaliser_.foldedInto(*net_); }
+
+private:
+    Owned<nnC> afterBatch(size_t first, float rate) const {
+        const size_t count = std::min(kBatchSize, order_.size() - first), width = examples_.featureCount();
+        std::vector<int32_t> values(count * width);
+        std::vector<int32_t*> rows;
+        std::vector<int16_t> labels;
+        for (const size_t example : std::span(order_).subspan(first, count)) {
+            rows.push_back(&values[rows.size() * width]);
+            normaliser_.apply(examples_.features(example), rows.back());
+            labels.push_back(states_[example]);
+        }
+        trainingSet set = {
+            .sampleCount = static_cast<uint32_t>(count), .features = rows.data(), .labels = labels.data()};
+        Owned<nnC> copy = cloneRecord(*net_);
+        nnTrainFloat(*copy, set, {.rate = rate, .epochs = 1, .updateHidden = true});
+        return copy;
+    }
+
+    const Examples& examples_;
+    const Normaliser normaliser_;
+    Owned<nnC> net_;
+    std::vector<int16_t> states_;
+    std::vector<size_t> order_;
+    Dice dice_{1};
+};
 
 }  // namespace
 
 Owned<nnC> trainNet(const Examples& examples, const NetRecipe& recipe) {
-    const Normaliser normaliser(examples);
-    const Owned<nnC> net = randomNet(examples.featureCount(), recipe.hiddenUnits);
-    std::vector<size_t> order(examples.count());
-    std::iota(order.begin(), order.end(), 0);
-    Dice dice(1);
+    Training training(examples, recipe.hiddenUnits);
     for (size_t epoch = 0; epoch < recipe.epochs; ++epoch) {
+        if (epoch % kEpochsPerAlignment == 1) training.realign();
         const float progress = static_cast<float>(epoch) / static_cast<float>(std::max<size_t>(recipe.epochs - 1, 1));
-        dice.shuffle(order);
-        runEpoch(*net, examples, order, normaliser, std::lerp(recipe.firstRate, recipe.lastRate, progress));
-        if (recipe.onEpoch) recipe.onEpoch(epoch, *normaliser.foldedInto(*net));
+        training.runEpoch(std::lerp(recipe.firstRate, recipe.lastRate, progress));
+        if (recipe.onEpoch) recipe.onEpoch(epoch, *training.net());
     }
-    return normaliser.foldedInto(*net);
+    return training.net();
+}
+
+// The output layer has no bias input, so one more hidden unit, which is always on, serves as one.
+Owned<nnC> withOutputBiases(const nnC& net, std::span<const float> biases) {
+    constexpr float kAlwaysOn = 12;
+    const NetView<float> view = viewOf(net);
+    const LayerView<float> hidden = view.layer(kHiddenLayer), outputs = view.layer(kOutputLayer);
+
+    std::vector<float> weights(hidden.weights.begin(), hidden.weights.end());
+    weights.resize(weights.size() + hidden.rowLength);
+    weights.back() = kAlwaysOn;
+    for (size_t output = 0; output < outputs.rowCount; ++output) {
+        weights.insert(weights.end(), outputs.row(output).begin(), outputs.row(output).end());
+        weights.push_back(biases[output]);
+    }
+    Owned<nnC> biased = cloneRecord(net);
+    ++biased->layerSizes[kHiddenLayer];
+    assignArray(biased->weights, biased->weightCount, weights);
+    return biased;
 }
 
 }  // namespace zyn::demo

@@ -19,4 +19,7 @@ struct NetRecipe {
 // The net takes the front end's rows as they are.
 Owned<nnC> trainNet(const Examples& examples, const NetRecipe& recipe);
 
+// The net with these added to the log-odds of its outputs. It has one more hidden unit.
+Owned<nnC> withOutputBiases(const nnC& net, std::span<const float> biases);
+
 }  // namespace zyn::demo

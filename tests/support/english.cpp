@@ -32,6 +32,18 @@ std::string grammarOf(const std::vector<std::string>& words, Thresholds threshol
     return definitions.str() + root.str() + ";\n" + attributes.str();
 }
 
+std::vector<Stretch> stretchesOf(const char* alignment) {
+    std::vector<Stretch> stretches;
+    std::istringstream lines(alignment ? alignment : "");
+    for (std::string line; std::getline(lines, line);) {
+        Stretch& stretch = stretches.emplace_back();
+        std::istringstream(line) >> stretch.startMs >> stretch.endMs;
+        const size_t nameAt = line.find(' ', line.find(' ') + 1) + 1;
+        stretch.name = line.substr(nameAt, line.rfind(' ') - nameAt);
+    }
+    return stretches;
+}
+
 }  // namespace
 
 const char* englishAcousticPath() { return ENGLISH_ACOUSTIC_MODEL; }
@@ -72,47 +84,62 @@ void EnglishRecognizer::attach(SearchPtr search, int8_t resultLevel) {
 }
 
 std::vector<Spot> EnglishRecognizer::listen(std::span<const int16_t> audio, uint16_t mode, size_t bufferLength) {
-    checked(zynRecogReset(session_, recog()));
-    checked(zynRecogPrep(session_, recog(), 0, nullptr));
-
+    startCold();
     std::vector<Spot> spots;
-    zynRecogStatus_t status = RECOG_SILENCE;
-    size_t fed = 0, fedAtReset = 0;
-    while (fed < audio.size()) {
-        const auto count = static_cast<uint32_t>(std::min(bufferLength, audio.size() - fed));
-        checked(zynRecogPipe(session_, recog(), count, &audio[fed], mode, &status));
-        fed += count;
-        if (status == RECOG_SILENCE || status == RECOG_SPEECH) continue;
-        if (status == RECOG_DONE || status == RECOG_MAXREC) takeSpot(spots, mode, fedAtReset);
-        checked(zynRecogReset(session_, recog()));
-        fedAtReset = fed;
+    for (std::span<const int16_t> rest = audio; !rest.empty(); checked(zynRecogReset(session_, recog()))) {
+        const auto resetAtMs = static_cast<int>((audio.size() - rest.size()) / (kSamplesPerSecond / 1000));
+        if (pipeUtterance(rest, mode, bufferLength) != RECOG_DONE) continue;
+        if (const std::optional<Hypothesis> heard = nextResult()) {
+            const int offsetMs = resetAtMs + decodedFromMs(mode);
+            spots.push_back({replaced(heard->text, '_', ' '), heard->score, offsetMs + heard->words.front().startMs,
+                             offsetMs + heard->words.back().endMs});
+        }
     }
-    checked(zynRecogPipeFlush(session_, recog(), mode, &status));
-    if (status == RECOG_DONE) takeSpot(spots, mode, fedAtReset);
     return spots;
 }
 
-void EnglishRecognizer::takeSpot(std::vector<Spot>& spots, uint16_t mode, size_t samplesBeforeReset) {
-    Spot spot{};
-    const char *text = nullptr, *alignment = nullptr;
-    checked(
-        zynRecogResult(session_, recog(), &spot.score, &text, &alignment, nullptr, nullptr, nullptr, nullptr, nullptr));
-    if (!text) return;
-    spot.phrase = replaced(text, '_', ' ');
+std::vector<Hypothesis> EnglishRecognizer::recognise(std::span<const int16_t> audio, uint16_t mode) {
+    startCold();
+    pipeUtterance(audio, mode, kBufferSamples);
+    std::vector<Hypothesis> hypotheses;
+    while (const std::optional<Hypothesis> heard = nextResult()) {
+        if (!hypotheses.empty() && heard->text == hypotheses.back().text) break;  // a spot stays until the reset
+        hypotheses.push_back(*heard);
+    }
+    return hypotheses;
+}
 
-    std::istringstream lines(alignment ? alignment : "");
-    lines >> spot.startMs >> spot.endMs;
-    for (std::string word, score, start; lines >> word >> score >> start;) lines >> spot.endMs;
+void EnglishRecognizer::startCold() {
+    checked(zynRecogReset(session_, recog()));
+    checked(zynRecogPrep(session_, recog(), 0, nullptr));
+}
 
-    // The engine counts from the first frame that it decoded.
-    float decodedFromMs = 0, decodedToMs = 0;
-    if (mode == RECOG_PIPE_SDET_DECODE)
-        checked(zynRecogGetSpeechRange(session_, recog(), &decodedFromMs, &decodedToMs));
-    const int offsetMs =
-        static_cast<int>(samplesBeforeReset / (kSamplesPerSecond / 1000)) + static_cast<int>(decodedFromMs);
-    spot.startMs += offsetMs;
-    spot.endMs += offsetMs;
-    spots.push_back(spot);
+// Takes what it has piped off the audio, and flushes when that runs out.
+zynRecogStatus_t EnglishRecognizer::pipeUtterance(std::span<const int16_t>& audio, uint16_t mode, size_t bufferLength) {
+    zynRecogStatus_t status = RECOG_SILENCE;
+    while (!audio.empty()) {
+        const auto count = static_cast<uint32_t>(std::min(bufferLength, audio.size()));
+        checked(zynRecogPipe(session_, recog(), count, audio.data(), mode, &status));
+        audio = audio.subspan(count);
+        if (status != RECOG_SILENCE && status != RECOG_SPEECH) return status;
+    }
+    checked(zynRecogPipeFlush(session_, recog(), mode, &status));
+    return status;
+}
+
+std::optional<Hypothesis> EnglishRecognizer::nextResult() {
+    float score = 0;
+    const char *text = nullptr, *words = nullptr, *phones = nullptr;
+    checked(zynRecogResult(session_, recog(), &score, &text, &words, &phones, nullptr, nullptr, nullptr, nullptr));
+    if (!text) return std::nullopt;
+    return Hypothesis{text, score, stretchesOf(words), stretchesOf(phones)};
+}
+
+// The engine counts its times from the first frame that it decoded.
+int EnglishRecognizer::decodedFromMs(uint16_t mode) {
+    float startMs = 0, endMs = 0;
+    if (mode == RECOG_PIPE_SDET_DECODE) checked(zynRecogGetSpeechRange(session_, recog(), &startMs, &endMs));
+    return static_cast<int>(startMs);
 }
 
 }  // namespace zyn::test

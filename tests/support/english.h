@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "demo/models/synthesiser.h"
@@ -24,6 +25,8 @@ using demo::synthesise;
 using demo::Talker;
 
 const char* englishAcousticPath();
+
+inline constexpr size_t kBufferSamples = 512;
 
 using RecogPtr = std::unique_ptr<zynRecog, decltype(&zynRecogDestroy)>;
 using SearchPtr = std::unique_ptr<zynSearch, decltype(&zynSearchDestroy)>;
@@ -44,6 +47,20 @@ struct Spot {
 };
 std::ostream& operator<<(std::ostream& out, const Spot& spot);
 
+// A line of an alignment.
+struct Stretch {
+    std::string name;
+    int startMs;
+    int endMs;
+};
+
+struct Hypothesis {
+    std::string text;
+    float score;
+    std::vector<Stretch> words;  // as far as the result level gives them
+    std::vector<Stretch> phones;
+};
+
 // Whatever the engine refuses is thrown as a std::runtime_error with its text.
 class EnglishRecognizer {
 public:
@@ -56,7 +73,10 @@ public:
 
     // Pipes all of the audio from a cold start, resetting after each utterance as the service does.
     std::vector<Spot> listen(std::span<const int16_t> audio, uint16_t mode = RECOG_PIPE_SDET_DECODE,
-                             size_t bufferLength = 512);
+                             size_t bufferLength = kBufferSamples);
+
+    // Pipes the audio from a cold start until the utterance ends. A spot is one hypothesis; an N-best search gives all.
+    std::vector<Hypothesis> recognise(std::span<const int16_t> audio, uint16_t mode = RECOG_PIPE_DECODE);
 
     zynSession_t* session() const { return session_; }
     zynRecog* recog() const { return recog_.get(); }
@@ -71,7 +91,10 @@ public:
     SearchPtr owned(zynSearch* search) const { return {checked(search), zynSearchDestroy}; }
 
 private:
-    void takeSpot(std::vector<Spot>& spots, uint16_t mode, size_t samplesBeforeReset);
+    void startCold();
+    zynRecogStatus_t pipeUtterance(std::span<const int16_t>& audio, uint16_t mode, size_t bufferLength);
+    std::optional<Hypothesis> nextResult();
+    int decodedFromMs(uint16_t mode);
 
     Session session_;
     RecogPtr recog_{nullptr, zynRecogDestroy};

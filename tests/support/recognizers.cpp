@@ -146,6 +146,8 @@ NetDraft<int8_t> netFor(featureExtractor& frontEnd, const NamesRecipe& names) {
     return draft;
 }
 
+}  // namespace
+
 void addFrontEnd(ObjectList& objects, featureExtractor& frontEnd, FeatureKind kind) {
     if (kind == FeatureKind::kMfcc) {
         objects.append(makeMfccConfig());
@@ -159,8 +161,6 @@ void addFrontEnd(ObjectList& objects, featureExtractor& frontEnd, FeatureKind ki
     }
     featureExtractorInitFbank(frontEnd, nullptr, std::move(config), kFbankContext, kFbankContext);
 }
-
-}  // namespace
 
 ObjectList makeModelObjects(const ModelRecipe& recipe) {
     ObjectList objects;

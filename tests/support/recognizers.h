@@ -21,6 +21,9 @@ struct ModelRecipe {
     NamesRecipe names;  // all states of a phone score alike
 };
 
+// Appends the objects of a front end, and gives an empty extractor the same one.
+void addFrontEnd(ObjectList& objects, featureExtractor& frontEnd, FeatureKind kind);
+
 // The header, the names, the front end and the net. Append more objects to vary the model.
 ObjectList makeModelObjects(const ModelRecipe& recipe = {});
 

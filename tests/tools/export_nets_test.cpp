@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/english.h"
 #include "support/nets.h"
 #include "target_image.h"
 #include "tools/export/cnn_writer.h"
@@ -143,6 +144,27 @@ TEST_F(NetExport, EveryTargetGetsBackItsTwoLayerNet) {
                       layersOf(*net));
             EXPECT_EQ(image.word(0), version == 34 ? 780 : net == grouped.get() ? 16 : 14);
         }
+    }
+}
+
+TEST_F(NetExport, TheEnglishModelAndACompiledSearchLeaveThroughThePublicCall) {
+    EnglishRecognizer english;
+    const SearchPtr spotter = english.spotterFor({"turn on the lights", "volume up"});
+    const ObjectList model = readImage(english.session(), readFile(englishAcousticPath()));
+    const cnnC& net = *model.find<cnnC>();
+
+    for (const char* codeName : {"qb38", "qb38pu"}) {
+        SCOPED_TRACE(codeName);
+        ASSERT_TRUE(zynSaveEmbedded(english.session(), english.recog(), spotter.get(), codeName, folder_.image.c_str(),
+                                    folder_.file("search.raw").c_str(), ZYN_EXPORT_ALL, 0))
+            << zynGetLastError(english.session());
+        EXPECT_EQ(loadV14(imageMatchingItsSource(codeName), net.layerSizes[0], net.layerSizes[1]), layersOf(net));
+
+        const TargetImage search(codeName, folder_.file("search.raw"));
+        EXPECT_EQ(wordsInSource(folder_.file("search.c"), search.target), search.words(0, search.wordCount()));
+        const std::string header = readTextFile(folder_.file("search.h"));
+        for (const char* phrase : {"_turnXonXtheXlights", "_volumeXup"})
+            EXPECT_NE(header.find(phrase), header.npos) << header;
     }
 }
 

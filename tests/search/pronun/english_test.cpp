@@ -32,7 +32,7 @@ TEST_F(EnglishModel, EveryWordComesBackWithItsVariantsInOrder) {
 
 TEST_F(EnglishModel, SpeaksKnownAndUnknownWords) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Turn on the TV!", ". t 3r n . . A n . . D & . . t i: v i: ."},
+        {"Turn on the TV!", ". t 3r n . . A n . (. D & . | . D i: .) . t i: v i: ."},
         {"close AWOL", "(. k l oU z . | . k l oU s .) . ei w > l ."},
         {"I don't", ". aI . . d oU n t ."},
         {"knoxish phrate queetion", ". n A k s I S . . f r ei t . . k w i: S & n ."},
