@@ -163,7 +163,7 @@ TEST_F(NetExport, TheEnglishModelAndACompiledSearchLeaveThroughThePublicCall) {
         const TargetImage search(codeName, folder_.file("search.raw"));
         EXPECT_EQ(wordsInSource(folder_.file("search.c"), search.target), search.words(0, search.wordCount()));
         const std::string header = readTextFile(folder_.file("search.h"));
-        for (const char* phrase : {"_turnXonXtheXlights", "_volumeXup"})
+        for (const char* phrase : {"_turn_on_the_lights", "_volume_up"})
             EXPECT_NE(header.find(phrase), header.npos) << header;
     }
 }
