@@ -24,6 +24,19 @@ Owned<Record> randomTwoLayerNet(uint16_t inputs, uint16_t hidden, uint16_t outpu
     return randomNet<Record>({{inputs, flags[0]}, {hidden, flags[1]}, {outputs, flags[2]}}, seed);
 }
 
+// A fixed-point net whose scales and weights follow a formula, so that its results can be worked out elsewhere.
+template <class Record>
+Owned<Record> patternedNet(const std::vector<LayerRecipe>& layers) {
+    using Weight = typename Record::Weight;
+    constexpr int kLimit = sizeof(Weight) == 1 ? 127 : 4096;
+    Owned<Record> net = randomNet<Record>(layers);
+    for (int row = 0; row < net->scaleCount; ++row) net->scales[row] = static_cast<uint16_t>(400 + 30 * row);
+    for (int i = 0; i < std::ssize(net->weightSpan()); ++i) {
+        net->weights[i] = static_cast<Weight>((37 * i * i + 11) % (2 * kLimit + 1) - kLimit);
+    }
+    return net;
+}
+
 // Q12 values within ±1.
 std::vector<int16_t> randomFeatures(size_t count, int32_t seed = 1);
 

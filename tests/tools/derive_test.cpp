@@ -224,18 +224,20 @@ TEST(LabelMapping, TranslatesLabelsAndOwnsTheirTexts) {
     wordGraph graph;
     graph.segments = {{3, 9, -40, 0, 5, "x"}};
     graph.totalScore = graph.spotScore = 77;
-    const wordGraph mapped = wordGraphMapLabels(*parser, graph).value();
+    const auto* handle = reinterpret_cast<const parserC16*>(parser.get());
+    const HeapPtr<wordGraph> mapped(::wordGraphMapLabels(handle, &graph));
+    ASSERT_TRUE(mapped);
     for (const uint16_t unknown : {2, 3}) {
         graph.segments[0].labelId = unknown;
-        EXPECT_FALSE(wordGraphMapLabels(*parser, graph));
+        EXPECT_EQ(::wordGraphMapLabels(handle, &graph), nullptr);
     }
     parser.reset();
 
-    const Segment& segment = mapped.segments.at(0);
+    const Segment& segment = mapped->segments.at(0);
     EXPECT_EQ(std::tuple(segment.begin, segment.end, segment.score, segment.labelId, segment.stateId),
               std::tuple(3, 9, -40, 1, 0));
     EXPECT_EQ(segment.name, "off");
-    EXPECT_EQ(std::tuple(mapped.totalScore, mapped.spotScore), std::tuple(77, 0));
+    EXPECT_EQ(std::tuple(mapped->totalScore, mapped->spotScore), std::tuple(77, 0));
 }
 
 class NewModel : public testing::Test {

@@ -197,8 +197,9 @@ HeapPtr<SpeechDetector> sdetCreate(float periodMs, const SdetSettings& settings,
 SdetSettings sdetConfigure(SpeechDetector& detector, const SdetSettings& changes) {
     SdetSettings current;
     for (const auto& [ms, frames] : kDurations) {
-        if (changes.*ms != SdetSettings::kKeepMs)
+        if (changes.*ms != SdetSettings::kKeepMs) {
             detector.*frames = saturate<uint16_t>(framesIn(detector, changes.*ms));
+        }
         current.*ms = saturate<uint16_t>(msIn(detector, detector.*frames));
     }
     if (changes.startThreshold >= kLowestStartThreshold) {

@@ -22,8 +22,9 @@ uint16_t namesMarkState(uint16_t state, const Names& names, std::span<uint8_t> u
 void namesExpandScores(std::span<float> scores, const Names& names, std::span<const uint8_t> mask,
                        std::span<const float> extraScores, float fill) {
     const auto isWanted = [&](size_t state) { return mask.empty() || mask[state] != 0; };
+    const auto stateCount = static_cast<uint16_t>(scores.size());
 
-    for (uint16_t state = names.realCount; state < scores.size(); ++state) {
+    for (uint16_t state = names.realCount; state < stateCount; ++state) {
         if (state < names.firstExtraState()) {
             if (isWanted(state)) scores[state] = scores[untiedState(names, state)];
         } else {

@@ -6,7 +6,6 @@ namespace {
 using TableEntries = std::array<int16_t, kActivationTableLength>;
 
 constexpr int32_t kOneQ11 = 2048;
-constexpr int32_t kOneQ13 = 8192;
 constexpr int32_t kLn2Q13 = 5678;
 constexpr int32_t kLogFloorQ13 = -94314;
 

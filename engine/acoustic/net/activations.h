@@ -10,6 +10,7 @@
 namespace zyn {
 
 inline constexpr int16_t kOneQ12 = 4096;
+inline constexpr int32_t kOneQ13 = 8192;
 inline constexpr int32_t kOneQ24 = 1 << 24;
 
 // ln 1e-5, times 1024.
@@ -35,7 +36,7 @@ struct TableGrid {
     // Between the entry `steps` from zero and the next one.
     constexpr int32_t interpolate(int32_t sumQ12, int32_t steps, ActivationTable table) const {
         const int32_t offset = wrap16(wrapSub(sumQ12, stepQ12 * steps));
-        const size_t entry = static_cast<size_t>(steps + kZeroEntry);
+        const int32_t entry = steps + kZeroEntry;
         return wrapAdd(table[entry + 1] * offset, (stepQ12 - offset) * table[entry]);
     }
 };

@@ -25,8 +25,9 @@ constexpr Feature kFeatures[] = {
 CpuLevel levelOf(std::string_view line) {
     CpuLevel level = kCpuPlain;
     for (const Feature& feature : kFeatures) {
-        if (line.starts_with(feature.line) && line.find(feature.name) != line.npos)
+        if (line.starts_with(feature.line) && line.find(feature.name) != line.npos) {
             level = std::max(level, feature.level);
+        }
     }
     return level;
 }

@@ -5,16 +5,17 @@
 namespace zyn {
 namespace {
 
-// Calls compute(layer, inputs, units, mask) for each layer above the input, with the bias unit below it set.
-template <class Value, class Compute>
-void forEachLayer(const NetShape& net, std::span<Value> activations, Value bias, OutputMask mask, Compute compute) {
-    for (size_t layer = 1; layer < net.layerCount(); ++layer) {
-        const std::span<Value> inputs = activations.first(net.sizes[layer - 1]);
+// Calls compute(layer, activation, inputs, units, mask) for each layer above the input, with the bias unit below it
+// set.
+template <class Weight, class Value, class Compute>
+void forEachLayer(NetView<Weight> net, std::span<Value> activations, Value bias, OutputMask mask, Compute compute) {
+    for (; net.layerCount() > 1; net = net.withoutInputLayer()) {
+        const std::span<Value> inputs = activations.first(net.sizes[0]);
         activations = activations.subspan(inputs.size());
-        if (net.hasBias(layer - 1)) inputs.back() = bias;
-        if (net.activation(layer) > ACT_LOG_SOFTMAX) continue;
-        compute(layer, inputs.data(), activations.first(net.unitCount(layer)),
-                layer == net.lastLayer() ? mask : OutputMask());
+        if (net.hasBias(0)) inputs.back() = bias;
+        if (net.activation(1) > ACT_LOG_SOFTMAX) continue;
+        compute(net.layer(1), net.activation(1), inputs.data(), activations.first(net.unitCount(1)),
+                net.lastLayer() == 1 ? mask : OutputMask());
     }
 }
 
@@ -33,9 +34,9 @@ int16_t fixedActivation(uint8_t activation, int32_t sumQ12, const ActivationTabl
     }
 }
 
-// The Q12 sums go into a Q11 exponential, so this is the softmax of twice the sums. Trained models rely on it.
-void finishLogSoftmax(std::span<int16_t> units, OutputMask mask) {
-    int32_t peak = 0;
+// The Q12 sums go into a Q11 exponential, so this is the softmax of twice the sums. They are measured from `peak`, the
+// largest in any such layer so far. Trained models rely on both.
+void finishLogSoftmax(std::span<int16_t> units, OutputMask mask, int32_t& peak) {
     for (const int16_t sum : units) peak = std::max<int32_t>(peak, sum);
 
     int32_t total = 0;
@@ -43,15 +44,16 @@ void finishLogSoftmax(std::span<int16_t> units, OutputMask mask) {
         units[unit] = isWanted(mask, unit) ? wrap16(fixExp(units[unit] - peak)) : int16_t{0};
         total += units[unit];
     }
-    for (int16_t& unit : units) unit = unit > 0 ? wrap16(fixLog((unit << 13) / total) >> 3) : kScoreFloor;
+    constexpr int kQ13ToScore = 3;
+    for (int16_t& unit : units) unit = unit > 0 ? wrap16(fixLog(unit * kOneQ13 / total) >> kQ13ToScore) : kScoreFloor;
 }
 
 template <class Weight>
 void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, OutputMask outputMask,
                   const ActivationTables& tables, FixedKernel<Weight> dot) {
-    const auto compute = [&](size_t index, const int16_t* inputs, std::span<int16_t> units, OutputMask mask) {
-        const LayerView<Weight> layer = net.layer(index);
-        const uint8_t activation = net.activation(index);
+    int32_t softmaxPeak = 0;
+    const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
+                             std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
         for (size_t unit = 0; unit < units.size(); ++unit) {
             if (isWanted(mask, unit)) {
@@ -61,7 +63,7 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
                 units[unit] = unwanted;
             }
         }
-        if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask);
+        if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask, softmaxPeak);
     };
     forEachLayer(net, activations, kOneQ12, outputMask, compute);
 }
@@ -81,9 +83,8 @@ void dnnForwardInt16(const NetView<int16_t>& net, std::span<int16_t> activations
 
 void dnnForwardFloat(const NetView<float>& net, std::span<float> activations, OutputMask outputMask) {
     static const FloatKernel dot = selectDotF32(true);
-    const auto compute = [&](size_t index, const float* inputs, std::span<float> units, OutputMask mask) {
-        const LayerView<float> layer = net.layer(index);
-        const uint8_t activation = net.activation(index);
+    const auto compute = [&](const LayerView<float>& layer, uint8_t activation, const float* inputs,
+                             std::span<float> units, OutputMask mask) {
         for (size_t unit = 0; unit < units.size(); ++unit) {
             units[unit] = isWanted(mask, unit)
                               ? floatActivation(activation, dot(inputs, layer.row(unit).data(), layer.rowLength))

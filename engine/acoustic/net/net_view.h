@@ -12,6 +12,9 @@ namespace zyn {
 
 inline constexpr uint8_t kActivationBits = 0x07;
 
+// A scale of this size bounds its row at 1.0.
+inline constexpr int kScaleOfOne = 512;
+
 // A two-layer net seen as three layers. Fixed-point nets give log scores and float nets probabilities.
 template <class Weight>
 inline constexpr std::array<uint8_t, 3> kTwoLayerFlags = {LAYER_BIAS | ACT_CLAMP, ACT_SIGMOID,
@@ -73,6 +76,14 @@ struct NetView : NetShape {
         const size_t rows = unitCount(index), length = sizes[index - 1];
         return {rows, length, weights.subspan(static_cast<size_t>(weightsBelow(index)), rows * length),
                 kScaled ? scales.subspan(rowsBelow(index), rows) : scales};
+    }
+
+    // The net whose input is this one's layer 1. Climbing by it takes constant time a layer, which layer() does not.
+    NetView withoutInputLayer() const {
+        const LayerView<Weight> lowest = layer(1);
+        return {{sizes.subspan(1), flags.subspan(1)},
+                scales.subspan(lowest.scales.size()),
+                weights.subspan(lowest.weights.size())};
     }
 
     // The stored weights that no layer uses.

@@ -6,9 +6,6 @@
 namespace zyn {
 namespace {
 
-// A scale of this size bounds its row at 1.0.
-constexpr int kScaleOfOne = 512;
-
 // The stored weight that stands for its row's bound.
 template <class Weight>
 constexpr int kFullWeight = sizeof(Weight) == 1 ? 127 : 4096;

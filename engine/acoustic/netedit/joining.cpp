@@ -126,11 +126,12 @@ bool areCompatible(const cnnC& a, const cnnC& b) {
 Owned<cnnC> concatCnnC(const cnnC& a, const cnnC& b, int mode) {
     const NetView<int8_t> first = viewOf(a), second = viewOf(b);
     if (!first.isSound() || !second.isSound() || !areCompatible(a, b)) return nullptr;
-    const bool sharesHidden = mode == CNN_JOIN_FIRST_HIDDEN || mode == CNN_JOIN_SECOND_HIDDEN;
-    if (sharesHidden ? a.layerSizes[kHiddenLayer] != b.layerSizes[kHiddenLayer] : mode != CNN_JOIN_SIDE_BY_SIDE)
-        return nullptr;
+    const bool sharesHidden = sharesHiddenLayer(mode);
+    if (!sharesHidden && mode != CNN_JOIN_SIDE_BY_SIDE) return nullptr;
+    if (sharesHidden && a.layerSizes[kHiddenLayer] != b.layerSizes[kHiddenLayer]) return nullptr;
 
-    Join join(first, second, sharesHidden ? 2 : 1);
+    const size_t topShared = sharesHidden ? kHiddenLayer : kInputLayer;
+    Join join(first, second, topShared + 1);
     NetDraft<int8_t>& draft = join.addRows(mode == CNN_JOIN_SECOND_HIDDEN ? second : first);
     draft.addSurplus(first.surplus().empty() ? second.surplus() : first.surplus());
     return draft.finishLike(a);

@@ -10,6 +10,7 @@ namespace zyn {
 
 // `mode` is a CNN_JOIN_ value.
 Owned<cnnC> concatCnnC(const cnnC& a, const cnnC& b, int mode);
+constexpr bool sharesHiddenLayer(int mode) { return mode == CNN_JOIN_FIRST_HIDDEN || mode == CNN_JOIN_SECOND_HIDDEN; }
 
 std::optional<uint16_t> dnnSharedLayerMask(const dnn& a, const dnn& b);
 HeapPtr<dnn> dnnConcat(const dnn& a, const dnn& b, uint16_t sharedLayerMask);

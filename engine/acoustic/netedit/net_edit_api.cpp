@@ -58,6 +58,12 @@ dnn* dnnKeepSecondHalfOutputs(const dnn* evaluator) {
 }
 dnn* dnnDoubleOutputs(const dnn* evaluator) { return evaluator ? dnnDoubleOutputs(*evaluator).release() : nullptr; }
 
+uint16_t findRealStateByName(uint16_t state, const descript3* names, const descript3* otherNames) {
+    if (!names) return 0;
+    if (!otherNames || state >= otherNames->stateCount) return names->realCount;
+    return findRealStateByName(*names, stateName(*otherNames, state));
+}
+
 cnnC* cnnRemapOutputs(const cnnC* net, const descript3* names, const descript3* newNames) {
     return net && names && newNames ? cnnRemapOutputs(*net, *names, *newNames).release() : nullptr;
 }
@@ -90,8 +96,7 @@ int dnnMaskWeights(dnn* evaluator, const uint8_t* keep) {
 cnnC* concatCnnC(const cnnC* a, const cnnC* b, int mode) {
     if (a && b) return concatCnnC(*a, *b, mode).release();
     const cnnC* only = a ? a : b;
-    const bool sharesHidden = mode == CNN_JOIN_FIRST_HIDDEN || mode == CNN_JOIN_SECOND_HIDDEN;
-    return only && sharesHidden ? cloneRecord(*only).release() : nullptr;
+    return only && sharesHiddenLayer(mode) ? cloneRecord(*only).release() : nullptr;
 }
 
 int dnnSharedLayerMask(const dnn* a, const dnn* b, uint16_t* mask) {

@@ -25,11 +25,6 @@ OutputList allAnd(const NetShape& net, std::span<const uint16_t> further) {
 
 OutputList allTwice(const NetShape& net) { return allAnd(net, outputRange(0, net.outputCount())); }
 
-// realCount, which is no output, when there is none of that name.
-uint16_t findRealStateByName(const Names& names, std::string_view name) {
-    return findState(names, name, names.realCount).value_or(names.realCount);
-}
-
 OutputList outputsFollowing(const Names& names, const Names& newNames) {
     OutputList outputs(newNames.realCount);
     for (size_t state = 0; state < outputs.size(); ++state) {
@@ -97,6 +92,10 @@ HeapPtr<dnn> dnnKeepSecondHalfOutputs(const dnn& evaluator) {
     return withOutputs(evaluator, secondHalf(evaluator.shape()));
 }
 HeapPtr<dnn> dnnDoubleOutputs(const dnn& evaluator) { return withOutputs(evaluator, allTwice(evaluator.shape())); }
+
+uint16_t findRealStateByName(const Names& names, std::string_view name) {
+    return findState(names, name, names.realCount).value_or(names.realCount);
+}
 
 Owned<cnnC> cnnRemapOutputs(const cnnC& net, const Names& names, const Names& newNames) {
     return remapOutputs(net, names, newNames);

@@ -17,6 +17,9 @@ HeapPtr<dnn> dnnKeepFirstHalfOutputs(const dnn& evaluator);
 HeapPtr<dnn> dnnKeepSecondHalfOutputs(const dnn& evaluator);
 HeapPtr<dnn> dnnDoubleOutputs(const dnn& evaluator);
 
+// realCount, which is no output, when there is none of that name.
+uint16_t findRealStateByName(const Names& names, std::string_view name);
+
 Owned<cnnC> cnnRemapOutputs(const cnnC& net, const Names& names, const Names& newNames);
 Owned<innC> innRemapOutputs(const innC& net, const Names& names, const Names& newNames);
 

@@ -52,8 +52,9 @@ double similarity(std::span<const float> x, std::span<const float> y) {
 HeapVector<float> firstInputWeights(const LayerView<float>& hidden) {
     HeapVector<float> weights;
     for (size_t unit = 0; unit < hidden.rowCount; ++unit) {
-        for (const float weight : hidden.row(unit).first(std::min(kFirstInputs, hidden.rowLength)))
+        for (const float weight : hidden.row(unit).first(std::min(kFirstInputs, hidden.rowLength))) {
             weights.push_back(weight);
+        }
     }
     return weights;
 }

@@ -7,12 +7,16 @@ namespace {
 
 constexpr int32_t kOneQ7 = 128;
 
+// A stored weight is Q7 of its row's bound, so its product with the scale lacks this factor to be Q24.
+constexpr int32_t kScaledWeightToQ24 = kOneQ24 / kOneQ7 / kScaleOfOne;
+
 // A layer's weights, widened so that small steps add up.
 class WideLayer {
 public:
     explicit WideLayer(const LayerView<int8_t>& layer) : rowLength_(layer.rowLength) {
         for (size_t unit = 0; unit < layer.rowCount; ++unit) {
-            for (const int8_t weight : layer.row(unit)) weights_.push_back(layer.scale(unit) * weight * 256);
+            for (const int8_t weight : layer.row(unit))
+                weights_.push_back(layer.scale(unit) * weight * kScaledWeightToQ24);
         }
     }
 
@@ -37,9 +41,9 @@ public:
             int64_t largest = 1;
             for (const int64_t weight : row(unit)) largest = std::max(largest, std::abs(weight));
             const int32_t bound = std::min(wrap32((largest + kOneQ24 - 1) / kOneQ24), int32_t{INT8_MAX});
-            scales[unit] = static_cast<uint16_t>(512 * bound);
+            scales[unit] = static_cast<uint16_t>(kScaleOfOne * bound);
             for (const int32_t weight : row(unit)) {
-                const int32_t stepsQ12 = weight / kOneQ12 * 128 / bound;
+                const int32_t stepsQ12 = weight / kOneQ12 * kOneQ7 / bound;
                 // Halves round away from zero.
                 *stored++ = saturate8((stepsQ12 + kOneQ12 / 2 - (weight <= 0)) >> 12);
             }

@@ -5,6 +5,7 @@
 #include "zyn/names.h"
 #include "zyn/nets.h"
 #include "zyn/search_versions.h"
+#include "zyn/speaker.h"
 
 /* Each is the data of an object of the type named. */
 typedef struct searchC searchC;       /* "usearch/searchC" */
@@ -12,6 +13,7 @@ typedef struct csearchC csearchC;     /* "usearch/csearchC" */
 typedef struct searchcfC2 searchcfC2; /* "usearch/searchcfC2" */
 typedef struct lsearchC16 lsearchC16; /* "usearch/lsearchC16.2" */
 typedef struct phonrules phonrules;   /* "usearch/phonrules" */
+typedef struct parserC16 parserC16;   /* "usearch/parserC16.0" */
 
 /* Copies of the names objects that keep only what the searches use, with silence and the extra states. A dropped phone
  * stays known as a map without durations. The nets follow with cnnRemapOutputs or dnnPruneOutputs (zyn/net_edit.h).
@@ -37,6 +39,10 @@ ZYN_API descript3* namesFromPhoneLists(const phonrules* const* rules, int32_t ru
  * and the last three states of b as the extra ones. The phones keep only their names and durations. Without a, a copy
  * of b. */
 ZYN_API descript3* combineDescriptors(const descript3* a, const descript3* b);
+
+/* The times and scores of an alignment under the parser's labels and their texts; speakerFreeWordgraph frees it. NULL
+ * when the parser lacks one of the labels. */
+ZYN_API wordGraph* wordGraphMapLabels(const parserC16* parser, const wordGraph* graph);
 
 /* The failures of getNewModel. */
 enum {

@@ -55,6 +55,10 @@ ZYN_API dnn* dnnKeepFirstHalfOutputs(const dnn* evaluator);
 ZYN_API dnn* dnnKeepSecondHalfOutputs(const dnn* evaluator);
 ZYN_API dnn* dnnDoubleOutputs(const dnn* evaluator);
 
+/* The first real state of names, and so the output of its net, that is named like this state of otherNames. When there
+ * is none, the number of real states. */
+ZYN_API uint16_t findRealStateByName(uint16_t state, const descript3* names, const descript3* otherNames);
+
 /* The net with one output for each real state of newNames, found by its name in names, which describes the net. */
 ZYN_API cnnC* cnnRemapOutputs(const cnnC* net, const descript3* names, const descript3* newNames);
 ZYN_API innC* innRemapOutputs(const innC* net, const descript3* names, const descript3* newNames);

@@ -2,6 +2,7 @@
 #include "acoustic/netedit/outputs.h"
 #include "runtime/base/log.h"
 #include "search/record/compiled_search.h"
+#include "tools/derive/label_mapping.h"
 #include "tools/derive/names_building.h"
 #include "tools/derive/names_usage.h"
 #include "tools/derive/pruning.h"
@@ -29,13 +30,20 @@ int findPhoneOfState(const descript3* names, uint16_t state) {
 descript3* namesFromPhoneLists(const phonrules* const* rules, int32_t ruleCount, const char* const* texts,
                                int32_t textCount) {
     HeapVector<const PhonRules*> records;
-    for (const phonrules* handle : spanOf(rules, ruleCount))
+    for (const phonrules* handle : spanOf(rules, ruleCount)) {
         records.push_back(reinterpret_cast<const PhonRules*>(handle));
+    }
     return namesFromPhoneLists(records, spanOf(texts, textCount)).release();
 }
 
 descript3* combineDescriptors(const descript3* a, const descript3* b) {
     return a && b ? combineDescriptors(*a, *b).release() : descriptCopy(b);
+}
+
+wordGraph* wordGraphMapLabels(const parserC16* parser, const wordGraph* graph) {
+    if (!parser || !graph) return nullptr;
+    std::optional<wordGraph> mapped = wordGraphMapLabels(*reinterpret_cast<const WordIdMap*>(parser), *graph);
+    return mapped ? makeHeap<wordGraph>(std::move(*mapped)).release() : nullptr;
 }
 
 int getNewModel(uint16_t verbosity, int16_t derive, const searchfC16* search, const descript3* names,

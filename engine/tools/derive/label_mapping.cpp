@@ -20,8 +20,9 @@ bool mapLabelIndexes(const WordIdMap& parser, std::span<Segment> segments) {
 std::optional<wordGraph> wordGraphMapLabels(const WordIdMap& parser, const wordGraph& graph) {
     wordGraph mapped;
     mapped.totalScore = graph.totalScore;
-    for (const Segment& segment : graph.segments)
+    for (const Segment& segment : graph.segments) {
         mapped.segments.push_back({segment.begin, segment.end, segment.score, segment.labelId});
+    }
     if (!mapLabelIndexes(parser, mapped.segments)) return std::nullopt;
     mapped.ownNames();
     return mapped;

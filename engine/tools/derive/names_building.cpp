@@ -60,8 +60,9 @@ void mergeDurations(Triphone& phone, const Triphone& other) {
 }
 
 void combinePhones(NamesDraft& draft, const Names& a, const Names& b) {
-    for (size_t phone = 0; phone < a.phoneCount; ++phone)
+    for (size_t phone = 0; phone < a.phoneCount; ++phone) {
         mergeDurations(addPlainPhone(draft, phoneName(a, phone)), a.phones[phone]);
+    }
     for (size_t phone = 0; phone < b.phoneCount; ++phone) {
         const std::optional<uint16_t> namesake = findPhoneRecord(a, phoneName(b, phone));
         mergeDurations(namesake ? draft.phone(*namesake) : addPlainPhone(draft, phoneName(b, phone)), b.phones[phone]);
@@ -74,12 +75,15 @@ bool addTimedMaps(NamesDraft& draft, const Names& names, Source source) {
     for (size_t index = 0; index < names.mapCount; ++index) {
         const PhoneMap& map = names.maps[index];
         if (map.maxDuration == 0) continue;
-        const char *name = phoneName(names, names.phoneCount + index), *target = phoneName(names, map.phone);
+        const char* name = phoneName(names, names.phoneCount + index);
+        const char* target = phoneName(names, map.phone);
         const std::optional<uint16_t> phone = findPhoneRecord(draft.names(), target);
         if (!phone) {
-            if (source == Source::kFirst) logInfo("Error: can't find mapped phone '%s' in combinedNames\n", name);
-            if (source == Source::kSecond)
+            if (source == Source::kFirst) {
+                logInfo("Error: can't find mapped phone '%s' in combinedNames\n", name);
+            } else {
                 logInfo("Error: can't find phone '%s' mapped to '%s' in combinedNames\n", name, target);
+            }
             return false;
         }
         if (source == Source::kSecond && findPhoneRecord(draft.names(), name)) continue;
@@ -95,8 +99,9 @@ bool combinePhonesAndMaps(NamesDraft& draft, const Names& a, const Names& b) {
 
 void combineStates(NamesDraft& draft, const Names& a, const Names& b) {
     for (size_t state = 0; state < a.realCount; ++state) draft.addState(stateName(a, state));
-    for (size_t state = 0; state < b.realCount; ++state)
+    for (size_t state = 0; state < b.realCount; ++state) {
         draft.addState(derivedStateName(stateName(b, state), a.realCount + state));
+    }
     for (size_t back = kCombinedExtraStates; back > 0; --back) draft.addState(stateName(b, b.stateCount - back));
 
     Names& names = draft.names();

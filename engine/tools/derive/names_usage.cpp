@@ -38,10 +38,10 @@ bool hasMaxModels(const Names& names) {
 class Renumbering {
 public:
     explicit Renumbering(std::span<const uint8_t> keep) : newIndex_(keep.size(), kNoState) {
-        for (uint16_t index = 0; index < keep.size(); ++index) {
+        for (size_t index = 0; index < keep.size(); ++index) {
             if (!keep[index]) continue;
             newIndex_[index] = static_cast<uint16_t>(kept_.size());
-            kept_.push_back(index);
+            kept_.push_back(static_cast<uint16_t>(index));
         }
     }
 
@@ -90,8 +90,9 @@ private:
         HeapVector<uint16_t> list;
         if (old.empty()) return list;
         for (const uint16_t neighbour : newPhone_.kept()) list.push_back(newState_(old[neighbour]));
-        if (hasMaxModels_)
+        if (hasMaxModels_) {
             list.push_back(old.size() > source_.phoneCount ? newState_(old[source_.phoneCount]) : kNoState);
+        }
         return list;
     }
 
@@ -120,8 +121,9 @@ private:
         const auto nameOfMap = [&](size_t map) { return phoneName(source_, source_.phoneCount + map); };
         for (size_t index = 0; index < source_.mapCount; ++index) {
             const PhoneMap& map = source_.maps[index];
-            if (newPhone_.keeps(map.phone))
+            if (newPhone_.keeps(map.phone)) {
                 draft_.addMap(nameOfMap(index), newPhone_(map.phone), map.minDuration, map.maxDuration);
+            }
         }
         for (size_t phone = 0; phone < source_.phoneCount; ++phone) {
             if (!newPhone_.keeps(phone)) draft_.addMap(phoneName(source_, phone), 0, 0, 0);
@@ -135,8 +137,9 @@ private:
         HeapVector<uint16_t> tiedTargets;
         for (const uint16_t state : newState_.kept()) {
             draft_.addState(stateName(source_, state));
-            if (const uint16_t target = untiedState(source_, state); target != state)
+            if (const uint16_t target = untiedState(source_, state); target != state) {
                 tiedTargets.push_back(newState_(target));
+            }
         }
         Names& names = draft_.names();
         assignArray(names.tiedTargets, names.tiedCount, tiedTargets);

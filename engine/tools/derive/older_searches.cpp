@@ -28,9 +28,8 @@ public:
 
     bool appendStates(HeapVector<uint16_t>& states) {
         const bool hasOtherCodes = next() & kMore;
-        next();
-        while (hasOtherCodes && (next() & kMore)) {
-        }
+        ++position_;  // the second header byte
+        if (hasOtherCodes) skipRun();
 
         for (uint8_t code = kMore; code & kMore;) {
             code = next();
@@ -47,6 +46,10 @@ private:
 
     // Past the end it reads 0, which ends every run.
     uint8_t next() { return position_++ < stream_.size() ? stream_[position_ - 1] : 0; }
+
+    void skipRun() {
+        for (uint8_t code = kMore; code & kMore;) code = next();
+    }
 
     std::span<const uint8_t> stream_;
     size_t position_;

@@ -59,8 +59,9 @@ bool markOlder(NamesUsage& usage, std::span<const Search* const> searches) {
 }
 
 bool markAll(std::span<NamesUsage> usages, std::span<const searchfC16* const> searches, const OlderSearches& older) {
-    if (!std::ranges::all_of(searches, [&](const searchfC16* search) { return markSearch(usages, search); }))
+    if (!std::ranges::all_of(searches, [&](const searchfC16* search) { return markSearch(usages, search); })) {
         return false;
+    }
     if (!markOlder(usages.front(), older.runs) || !markOlder(usages.front(), older.layered)) return false;
     // Tied states follow their targets only for the kinds above.
     for (NamesUsage& usage : usages) usage.markTiedToMarkedStates();

@@ -34,8 +34,9 @@ public:
             isTaken[slot] = true;
         }
         const int slotCount = oldRealCount_ + names_.extraCount;
-        if (std::max<int>({names_.stateCount, search_.numStateRecords, slotCount}) + added() > kMissingState)
+        if (std::max<int>({names_.stateCount, search_.numStateRecords, slotCount}) + added() > kMissingState) {
             return false;
+        }
         traceAssignment();
         return true;
     }
@@ -168,8 +169,9 @@ private:
 HeapVector<int32_t> slotsOfStates(const searchfC16& search) {
     const std::span<const amodel2> records = search.stateRecordSpan();
     HeapVector<int32_t> slots;
-    for (const uint16_t index : search.stateRecordIndexSpan())
+    for (const uint16_t index : search.stateRecordIndexSpan()) {
         slots.push_back(index < records.size() ? records[index].model : kNoSlot);
+    }
     return slots;
 }
 

@@ -219,7 +219,7 @@ TEST(FeatureExtractor, CopiesOnlyToItsLike) {
     EXPECT_EQ(fbank.copy(lopsided), FeatureCode::kIncompatible);
 }
 
-// Other tests say what is right. This one says that every build, of either word size, agrees on it, tables included.
+// The digests come from a separate model of both front ends, tables included, in unbounded integers.
 TEST(FeatureExtractor, EveryBuildGivesTheSameBits) {
     const auto digest = [](featureExtractor&& extractor) {
         uint32_t sum = 0;

@@ -86,8 +86,9 @@ TEST(FrameAnalysis, MfccIsCloseToFloatingPoint) {
                 EXPECT_TRUE(band < 4 || errors.back() <= 80) << "band " << band << " is off by " << errors.back();
                 for (size_t k = 0; k < sums.size(); ++k) sums[k] += exact * std::cos((band + 0.5) * k * pi / bandCount);
             }
-            for (size_t k = 0; k < sums.size(); ++k)
+            for (size_t k = 0; k < sums.size(); ++k) {
                 EXPECT_NEAR(cepstra[k], sums[k] * config->lifter[k] / 256, 160) << k;
+            }
         }
         EXPECT_LE(median(errors), 5);
     }

@@ -95,8 +95,9 @@ std::vector<uint32_t> unfoldedPowers(Values values, const int16_t* table, bool f
     values[1] = 0;
 
     std::vector<uint32_t> powers;
-    for (size_t i = 0; i < values.size(); i += 2)
+    for (size_t i = 0; i < values.size(); i += 2) {
         powers.push_back(0u + values[i] * values[i] + values[i + 1] * values[i + 1]);
+    }
     return powers;
 }
 

@@ -60,8 +60,9 @@ TEST(Activations, KeepTheirExactValues) {
 template <class T>
 std::vector<T> randomValues(ranState& random, size_t count) {
     std::vector<T> values(count);
-    for (T& value : values)
+    for (T& value : values) {
         value = static_cast<T>(ran_arr_next(random) % 5 == 0 ? std::numeric_limits<T>::min() : ran_arr_next(random));
+    }
     return values;
 }
 
@@ -95,8 +96,9 @@ TEST(Kernels, FloatFormsAreExactOnSmallIntegers) {
         std::vector<float> values(count), threes(count, 3);
         for (size_t i = 0; i < count; ++i) values[i] = static_cast<float>(i + 1);
         const size_t sumOfSquares = count * (count + 1) * (2 * count + 1) / 6;
-        for (const bool simd : {false, true})
+        for (const bool simd : {false, true}) {
             EXPECT_EQ(selectDotF32(simd)(values.data(), values.data(), count), sumOfSquares);
+        }
 
         addScaled(threes, 2, values);
         for (size_t i = 0; i < count; ++i) EXPECT_EQ(threes[i], 2 * i + 5);

@@ -26,8 +26,9 @@ HeapPtr<dnn> passThrough(uint16_t width, uint8_t outputFlags) {
     NetDraft<Weight> draft;
     draft.addLayer(width + 1, LAYER_BIAS | ACT_CLAMP);
     draft.addLayer(width + (outputFlags & LAYER_BIAS ? 1 : 0), outputFlags);
-    for (size_t unit = 0; unit < width; ++unit)
+    for (size_t unit = 0; unit < width; ++unit) {
         draft.addRow(width + 1, 1024)[unit] = std::is_integral_v<Weight> ? 64 : 1;
+    }
     return dnnAdopt(draft.template finish<Record>());
 }
 
@@ -99,6 +100,38 @@ TEST(MultiLayerNet, FollowsADoublePrecisionNetInEveryKind) {
     expectDeepNetFollowsReference<dnnC>(10);
     expectDeepNetFollowsReference<dnnS>(10);
     expectDeepNetFollowsReference<dnnF>(1.01);
+}
+
+// The expected scores come from a separate model of the arithmetic in unbounded integers.
+TEST(MultiLayerNet, GivesTheSameBitsInEveryBuild) {
+    constexpr LayerRecipe kInputs = {5, LAYER_BIAS | ACT_CLAMP};
+    const Scores features = {900, -2100, 3000, -40};
+    const struct {
+        std::vector<LayerRecipe> layers;
+        Scores int8Scores;
+        Scores int16Scores;
+    } cases[] = {
+        {{kInputs, {19, ACT_SIGMOID}, {4, ACT_LOG_SIGMOID}}, {-2109, -2440, 0, -6634}, {0, -154, -671, -146}},
+        {{kInputs, {11, LAYER_BIAS | ACT_RELU}, {6, ACT_CLAMP}, {9, LAYER_BIAS | ACT_SIGMOID}, {4, ACT_LOG_SOFTMAX}},
+         {-798, -1135, -11789, -1647},
+         {-29, -4076, -7239, -11789}},
+        // The second softmax is measured from the peak of the first.
+        {{kInputs, {6, ACT_LOG_SOFTMAX}, {4, ACT_LOG_SOFTMAX}}, {-2592, -938, -2567, -870}, {-97, -3465, -5005, -3277}},
+    };
+    for (const auto& [layers, int8Scores, int16Scores] : cases) {
+        EXPECT_EQ(scoresOf(*dnnAdopt(patternedNet<dnnC>(layers)), features), int8Scores);
+        EXPECT_EQ(scoresOf(*dnnAdopt(patternedNet<dnnS>(layers)), features), int16Scores);
+    }
+}
+
+TEST(MultiLayerNet, RunsThroughAsManyLayersAsAFileCanHold) {
+    NetDraft<int8_t> draft;
+    draft.addLayer(1, ACT_CLAMP);
+    for (int layer = 1; layer < UINT16_MAX; ++layer) {
+        draft.addLayer(1, ACT_CLAMP);
+        draft.addRow(1, 1024)[0] = 64;
+    }
+    EXPECT_EQ(scoresOf(*dnnAdopt(draft.finish<dnnC>()), {-700}), Scores{-700});
 }
 
 TEST(MultiLayerNet, AppliesEachActivation) {

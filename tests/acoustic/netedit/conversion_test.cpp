@@ -92,8 +92,9 @@ TEST(MultiLayerConversions, KeepTheScoresBetweenAllKinds) {
             visitNet(*converted,
                      [](const auto& result) { EXPECT_EQ(static_cast<int>(result.weightSpan().back()), -7); });
             const auto scores = scoresOf(*converted, features);
-            for (size_t output = 0; output < 5; ++output)
+            for (size_t output = 0; output < 5; ++output) {
                 EXPECT_NEAR(scores[output], expected[output], 40) << from << to;
+            }
         }
     }
     EXPECT_FALSE(dnnConvert(*source, 3));

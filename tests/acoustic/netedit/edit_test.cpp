@@ -57,6 +57,8 @@ TEST(OutputEdits, KeepEachScoreOfATwoLayerNet) {
     const Owned<Names> names = makeStateNames({"p", "q", "r", "s", "t"}), fewer = makeStateNames({"t", "p", "t"});
     EXPECT_EQ(scoresOf(*cnnRemapOutputs(*net, *names, *fewer), kFeatures), picked(scores, {4, 0, 4}));
     EXPECT_FALSE(cnnRemapOutputs(*net, *fewer, *fewer));
+    EXPECT_EQ(::findRealStateByName(2, names.get(), fewer.get()), 4);
+    EXPECT_EQ(::findRealStateByName(1, fewer.get(), names.get()), fewer->realCount);
     const Owned<innC> words = randomTwoLayerNet<innC>(11, 7, 5);
     EXPECT_EQ(storedBytes(*innToCnn(*innRemapOutputs(*words, *names, *fewer))),
               storedBytes(*cnnRemapOutputs(*innToCnn(*words), *names, *fewer)));
@@ -180,8 +182,9 @@ TEST(Average, IsTheMeanOfTheWeights) {
     addSurplus(*b, 2);
     const Owned<cnnC> mean = cnnAverage(std::array<const cnnC*, 3>{a.get(), a.get(), b.get()});
     const Owned<nnC> floatMean = cnnToNnFloat(*mean), floatA = cnnToNnFloat(*a), floatB = cnnToNnFloat(*b);
-    for (size_t i = 0; i < 32; ++i)
+    for (size_t i = 0; i < 32; ++i) {
         EXPECT_NEAR(floatMean->weights[i], (2 * floatA->weights[i] + floatB->weights[i]) / 3, 0.5 / 127);
+    }
     EXPECT_TRUE(std::ranges::equal(viewOf(*mean).surplus(), std::array{2}));
 
     const Owned<cnnC> plain = randomTwoLayerNet(5, 4, 3), wider = randomTwoLayerNet(5, 6, 3);

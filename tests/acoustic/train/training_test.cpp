@@ -20,8 +20,9 @@ double lossOf(ReferenceNet net, const Features& features, size_t label, const st
     net.layers.back().activation = ACT_SIGMOID;
     const std::vector<double> outputs = net.outputs(features);
     double loss = -std::log(outputs[label]);
-    for (size_t output = 0; output < outputs.size(); ++output)
+    for (size_t output = 0; output < outputs.size(); ++output) {
         loss -= output != label ? weights[output] * std::log(1 - outputs[output]) : 0;
+    }
     return loss;
 }
 
@@ -222,6 +223,22 @@ TEST_F(Quadrants, AreRelearntByTheLastLayerOfABorrowedNet) {
 
     EXPECT_EQ(dnnRetrainLastLayer(*view, data.set(), {.rate = 0.1f, .epochs = 5}), 5);
     EXPECT_GT(accuracyOf(*net), 90);
+}
+
+// The expected net comes from a separate model of the arithmetic in unbounded integers.
+TEST(FixedTraining, GivesTheSameBitsInEveryBuild) {
+    TrainingData data;
+    data.add({3000, -1500}, 0);
+    data.add({-2500, 800}, 1);
+    data.add({400, 3900}, 1);
+    data.add({-3300, -2000}, 2);
+    const Owned<cnnC> net = patternedNet<cnnC>({{3, LAYER_BIAS | ACT_CLAMP}, {3, ACT_SIGMOID}, {3, ACT_LOG_SIGMOID}});
+    cnnTrainFixed(*net, data.set(),
+                  {.rate = 0.75f, .decay = 0.875f, .epochs = 3, .updateHidden = true, .weighClasses = true});
+    EXPECT_EQ(std::vector<int>(net->scaleSpan().begin(), net->scaleSpan().end()),
+              (std::vector{512, 512, 1024, 512, 512, 1024}));
+    EXPECT_EQ(std::vector<int>(net->weightSpan().begin(), net->weightSpan().end()),
+              (std::vector{-79, -35, -44, 10, -24, 33, -33, -68, -32, -17, -69, -31, -1, -95, -124, 18, -66, 60}));
 }
 
 TEST(FixedTraining, WritesUntrainedWeightsBackWithinOneStep) {
