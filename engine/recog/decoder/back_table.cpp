@@ -5,29 +5,8 @@
 namespace zyn {
 namespace {
 
-constexpr uint16_t kShortFree = 0x8000;
-constexpr uint16_t kShortNoLink = 0x7FFF;
-constexpr uint32_t kLongFree = 0x80000000;
-constexpr int kLevelShift = 28;
-
 // Live entries may fill one part in this many after a marking.
 constexpr uint32_t kHeadroomFactor = 3;
-
-constexpr BackLink previousOf(uint16_t link) {
-    return (link & kShortNoLink) == kShortNoLink ? kNoLink : link & kShortNoLink;
-}
-constexpr BackLink previousOf(uint32_t link) { return link & kNoLink; }
-
-// Stops at an entry that is live already, for then all before it are. Returns how many it marked.
-template <class Link>
-uint32_t markChain(HeapVector<Link>& links, BackLink chain, Link freeBit) {
-    uint32_t marked = 0;
-    for (; chain != kNoLink && (links[chain] & freeBit); chain = previousOf(links[chain])) {
-        links[chain] ^= freeBit;
-        ++marked;
-    }
-    return marked;
-}
 
 }  // namespace
 
@@ -42,31 +21,9 @@ BackEntry BackTable::operator[](BackLink index) const {
         entry.previous = previousOf(shortLinks_[index]);
     } else {
         entry.previous = previousOf(longLinks_[index]);
-        entry.level = static_cast<Level>((longLinks_[index] & ~kLongFree) >> kLevelShift);
+        entry.level = static_cast<Level>((longLinks_[index] & ~kFreeBit<uint32_t>) >> kLevelShift);
     }
     return entry;
-}
-
-BackLink BackTable::add(const BackEntry& entry) {
-    if (form_ == LinkForm::kShort && entry.level != Level::kWord) widen();
-    if (freeCount_ == 0) {
-        cursor_ = capacity();
-        resize(capacity() + kGrowth);
-    }
-    BackLink index = cursor_;
-    while (!isFree(index)) index = index + 1 < capacity() ? index + 1 : 0;
-    cursor_ = index;
-    --freeCount_;
-
-    labels_[index] = entry.label;
-    frames_[index] = entry.frame;
-    scores_[index] = entry.score;
-    writeLink(index, entry.level, entry.previous);
-    if (keepsHistories_) {
-        const uint16_t history = historyAt(entry.previous);
-        histories_[index] = entry.level == Level::kWord ? extendHistory(history, entry.label) : history;
-    }
-    return index;
 }
 
 void BackTable::reset() {
@@ -79,14 +36,25 @@ void BackTable::recreate(uint32_t capacity, LinkForm form) {
 }
 
 void BackTable::markAllFree() {
-    for (uint16_t& link : shortLinks_) link |= kShortFree;
-    for (uint32_t& link : longLinks_) link |= kLongFree;
+    for (uint16_t& link : shortLinks_) link |= kFreeBit<uint16_t>;
+    for (uint32_t& link : longLinks_) link |= kFreeBit<uint32_t>;
     freeCount_ = capacity();
 }
 
+// Stops at an entry that is live already, for then all before it are.
+template <class Link>
+void BackTable::markChain(HeapVector<Link>& links, BackLink chain) {
+    uint32_t marked = 0;
+    for (; chain != kNoLink && (links[chain] & kFreeBit<Link>); chain = previousOf(links[chain])) {
+        links[chain] ^= kFreeBit<Link>;
+        ++marked;
+    }
+    freeCount_ -= marked;
+}
+
 void BackTable::markLive(BackLink chain) {
-    freeCount_ -=
-        form_ == LinkForm::kShort ? markChain(shortLinks_, chain, kShortFree) : markChain(longLinks_, chain, kLongFree);
+    if (form_ == LinkForm::kShort) return markChain(shortLinks_, chain);
+    markChain(longLinks_, chain);
 }
 
 void BackTable::makeHeadroom() {
@@ -115,15 +83,7 @@ void BackTable::forgetBefore(uint16_t frame) {
 }
 
 bool BackTable::isFree(BackLink index) const {
-    return form_ == LinkForm::kShort ? shortLinks_[index] & kShortFree : longLinks_[index] & kLongFree;
-}
-
-void BackTable::writeLink(BackLink index, Level level, BackLink previous) {
-    if (form_ == LinkForm::kShort) {
-        shortLinks_[index] = previous & kShortNoLink;
-    } else {
-        longLinks_[index] = static_cast<uint32_t>(level) << kLevelShift | previous;
-    }
+    return form_ == LinkForm::kShort ? shortLinks_[index] & kFreeBit<uint16_t> : longLinks_[index] & kFreeBit<uint32_t>;
 }
 
 void BackTable::resize(uint32_t newCapacity) {
@@ -134,16 +94,16 @@ void BackTable::resize(uint32_t newCapacity) {
     scores_.resize(newCapacity);
     if (keepsHistories_) histories_.resize(newCapacity);
     if (form_ == LinkForm::kShort) {
-        shortLinks_.resize(newCapacity, kShortFree | kShortNoLink);
+        shortLinks_.resize(newCapacity, kFreeBit<uint16_t> | kShortNoLink);
     } else {
-        longLinks_.resize(newCapacity, kLongFree | kNoLink);
+        longLinks_.resize(newCapacity, kFreeBit<uint32_t> | kNoLink);
     }
 }
 
 void BackTable::widen() {
     longLinks_.reserve(capacity());
     for (const uint16_t link : shortLinks_)
-        longLinks_.push_back((link & kShortFree ? kLongFree : 0) | previousOf(link));
+        longLinks_.push_back((link & kFreeBit<uint16_t> ? kFreeBit<uint32_t> : 0) | previousOf(link));
     shortLinks_ = HeapVector<uint16_t>();
     form_ = LinkForm::kLong;
 }

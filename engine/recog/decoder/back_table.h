@@ -5,6 +5,8 @@
 // that its tokens still reach as live, and the rest is written over.
 #pragma once
 
+#include <limits>
+
 #include "runtime/base/heap.h"
 
 namespace zyn {
@@ -73,6 +75,22 @@ public:
     void forgetBefore(uint16_t frame);  // older entries become roots
 
 private:
+    // A link's top bit says that its entry is free. A long link has the level below that.
+    template <class Link>
+    static constexpr Link kFreeBit = Link{1} << (std::numeric_limits<Link>::digits - 1);
+    static constexpr uint16_t kShortNoLink = 0x7FFF;
+    static constexpr int kLevelShift = 28;
+
+    static BackLink previousOf(uint16_t link) {
+        return (link & kShortNoLink) == kShortNoLink ? kNoLink : link & kShortNoLink;
+    }
+    static BackLink previousOf(uint32_t link) { return link & kNoLink; }
+
+    template <class Link>
+    BackLink nextFree(const HeapVector<Link>& links) const;
+    template <class Link>
+    void markChain(HeapVector<Link>& links, BackLink chain);
+
     bool isFree(BackLink index) const;
     void writeLink(BackLink index, Level level, BackLink previous);
     void resize(uint32_t capacity);
@@ -90,5 +108,45 @@ private:
     HeapVector<uint16_t> shortLinks_;  // free bit, previous entry
     HeapVector<uint32_t> longLinks_;   // free bit, level, previous entry
 };
+
+// Adding is defined here because a spotter does it for most of its states in every frame.
+
+template <class Link>
+BackLink BackTable::nextFree(const HeapVector<Link>& links) const {
+    auto link = links.begin() + cursor_;
+    while (!(*link & kFreeBit<Link>)) {
+        if (++link == links.end()) link = links.begin();
+    }
+    return static_cast<BackLink>(link - links.begin());
+}
+
+inline void BackTable::writeLink(BackLink index, Level level, BackLink previous) {
+    if (form_ == LinkForm::kShort) {
+        shortLinks_[index] = previous & kShortNoLink;
+    } else {
+        longLinks_[index] = static_cast<uint32_t>(level) << kLevelShift | previous;
+    }
+}
+
+inline BackLink BackTable::add(const BackEntry& entry) {
+    if (form_ == LinkForm::kShort && entry.level != Level::kWord) widen();
+    if (freeCount_ == 0) {
+        cursor_ = capacity();
+        resize(capacity() + kGrowth);
+    }
+    const BackLink index = form_ == LinkForm::kShort ? nextFree(shortLinks_) : nextFree(longLinks_);
+    writeLink(index, entry.level, entry.previous);
+    cursor_ = index;
+    --freeCount_;
+
+    labels_[index] = entry.label;
+    frames_[index] = entry.frame;
+    scores_[index] = entry.score;
+    if (keepsHistories_) {
+        const uint16_t history = historyAt(entry.previous);
+        histories_[index] = entry.level == Level::kWord ? extendHistory(history, entry.label) : history;
+    }
+    return index;
+}
 
 }  // namespace zyn

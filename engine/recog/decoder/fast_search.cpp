@@ -133,7 +133,7 @@ void FastSearch::resetSearchState(bool release) {
         tokens_[state] = start;
         activateSuccessors(state, 1);
     }
-    settleStates(0);
+    noteNeededSlots();
 }
 
 bool FastSearch::setSearchMode(ResultMode mode) {

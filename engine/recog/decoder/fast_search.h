@@ -113,6 +113,7 @@ public:
     }
 
 private:
+    template <bool kIsPlain>
     class FrameStep;
 
     static constexpr uint32_t kNowhere = UINT32_MAX;
@@ -122,13 +123,15 @@ private:
     // only they need a second place; all others are updated where they are.
     Token& nextToken(uint32_t state) { return state < search_.numLoopStates ? nextLoopTokens_[state] : tokens_[state]; }
 
+    bool isPlainSpotter() const;
     bool hasFixedStore() const { return search_.backTableSize > 0; }
     BackEntry rootEntry() const { return {Level::kWord, kRootLabel, frame_, 0, kNoLink}; }
 
     void resetToken(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void commitLoopStates();
-    uint32_t settleStates(int16_t offset);
+    void normaliseScores();
+    uint32_t noteNeededSlots();
     void collectHistory();
     void backTableMarkLive(BackLink keep = kNoLink);
     void rebaseFrames();

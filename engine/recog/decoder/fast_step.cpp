@@ -42,21 +42,18 @@ void addSpeakerMargin(Token& token, int16_t speakerScore, int16_t minMargin) {
 }  // namespace
 
 // The sweep of one frame, with all that stays the same throughout it.
+//
+// Nearly all of the decoder's time is spent here, and mostly on plain spotters (isPlainSpotter). Their copy of the
+// sweep has the answers to the questions below compiled in.
+template <bool kIsPlain>
 class FastSearch::FrameStep {
 public:
-    explicit FrameStep(FastSearch& decoder)
-        : decoder_(decoder),
-          search_(decoder.search_),
-          tokens_(decoder.tokens_),
-          now_(decoder.frame_),
-          isSpotting_(decoder.isSpotting()),
-          penaltyPerFrame_(search_.flags & kSearchHasSpotParams),
-          isJoined_(search_.flags & kSearchJoinedGraph),
-          garbage_(isSpotting_ ? decoder.garbageScore() : 0) {}
-
-    void seedEntryStates();
-    // Returns the best score.
-    int16_t propagateTokens();
+    // Returns the best score. The usual way through a state is compiled into one loop; the rare stages are kept out.
+    [[gnu::flatten, gnu::noinline]] static int16_t run(FastSearch& decoder) {
+        FrameStep step(decoder);
+        step.seedEntryStates();
+        return step.propagateTokens();
+    }
 
 private:
     static constexpr uint32_t kRoot = kNowhere;
@@ -67,38 +64,234 @@ private:
         uint32_t from;
     };
 
+    explicit FrameStep(FastSearch& decoder)
+        : decoder_(decoder),
+          search_(decoder.search_),
+          tokens_(decoder.tokens_),
+          now_(decoder.frame_),
+          garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
+
+    bool isSpotting() const { return kIsPlain || decoder_.isSpotting(); }
+    // The records' penalties are taken off in every frame, not added on leaving.
+    bool chargesPerFrame() const { return kIsPlain || (search_.flags & kSearchHasSpotParams); }
+    // They are start scores, and are added on starting a word.
+    bool isJoined() const { return !kIsPlain && (search_.flags & kSearchJoinedGraph); }
+    bool hasFloors() const { return !kIsPlain && search_.stateValues; }
+    bool isLoopState(uint32_t state) const { return !kIsPlain && state < search_.numLoopStates; }
+    bool isPerPhrase() const { return !kIsPlain && decoder_.perPhrase_; }
+    bool alternates() const { return !kIsPlain && decoder_.alternatesFrames(); }
+    bool hasFixedStore() const { return !kIsPlain && decoder_.hasFixedStore(); }
+
     void setThreshold(int32_t previousBest) {
         threshold_ = std::max<int32_t>(previousBest - decoder_.beam_, decoder_.tuning_.absoluteFloor);
     }
     int32_t thresholdOf(uint32_t state) const {
-        return search_.stateValues ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
+        return hasFloors() ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
     }
     int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
     bool hasMark(uint32_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
-    Token& latestToken(uint32_t state) { return isProcessed(state) ? decoder_.nextToken(state) : tokens_[state]; }
+    Token& nextToken(uint32_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
+    Token& latestToken(uint32_t state) { return isProcessed(state) ? nextToken(state) : tokens_[state]; }
 
-    void advanceState(uint32_t state);
-    void holdState(uint32_t state);
-    Arrival bestArrival(uint32_t state, const amodel2& record) const;
-    void enterState(uint32_t state, uint32_t from, int32_t score);
-    void pruneState(uint32_t state);
-    void addSpeakerScore(Token& token, const amodel2& record) const;
-    void setScore(Token& token, int32_t score);
+    // With penalties per frame, start scores compete inside the sweep instead.
+    void seedEntryStates() {
+        if (!isSpotting() || chargesPerFrame()) return;
+        setThreshold(0);
+        for (size_t entry = 0; entry < search_.numEntries; ++entry) {
+            const uint32_t state = search_.entryStates[entry];
+            const int16_t startScore = decoder_.startScores_[entry];
+            if (tokens_[state].isActive() && tokens_[state].score >= startScore) continue;
+            decoder_.activateSuccessors(state, now_ + 1);
+            tokens_[state] = {startScore, now_, rootLink()};
+        }
+    }
 
-    BackLink rootLink();
-    BackLink addBackEntry(const BackEntry& entry);
-    bool holdsSpareHistory(uint32_t state);
-    bool pruneForRoom();
+    int16_t propagateTokens() {
+        setThreshold(isSpotting() ? decoder_.bestScore_ : 0);
+        uint32_t processed = 0;
+        for (uint32_t state = 0; state < tokens_.size(); ++state) {
+            if (tokens_[state].entryFrame > now_) continue;  // inactive, or only woken for the next frame
+            ++processed;
+            if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
+                holdState(state);
+            } else {
+                advanceState(state);
+            }
+        }
+        decoder_.statistics_.activeSum += processed;
+        decoder_.statistics_.activeMax = std::max(decoder_.statistics_.activeMax, processed);
+        return best_;
+    }
+
+    void advanceState(uint32_t state) {
+        const amodel2& record = stateRecordOf(search_, state);
+        Arrival arrival = bestArrival(state, record);
+
+        const uint16_t entry = isSpotting() && chargesPerFrame() ? decoder_.entryIndex_[state] : kNoEntry;
+        if (entry != kNoEntry) {
+            const int32_t startScore = decoder_.startScores_[entry] + (isJoined() ? record.penalty : 0);
+            if (startScore > arrival.score) arrival = {startScore, kRoot};
+        }
+
+        const int32_t reference = chargesPerFrame() && !isJoined() ? record.penalty : garbage_;
+        const int32_t score = arrival.score + decoder_.acousticScore(record.model) - reference;
+        if (entry == kNoEntry) {
+            if (now_ - tokens_[state].entryFrame > kMaxTokenAge) {
+                nextToken(state) = {};
+                return;
+            }
+            if ((chargesPerFrame() ? score : arrival.score) < thresholdOf(state)) return pruneState(state);
+        }
+
+        Token& token = nextToken(state);
+        if (arrival.from != state) {
+            enterState(state, arrival.from, score);
+        } else if (isLoopState(state)) {
+            token = tokens_[state];
+        }
+        if (isPerPhrase() && hasMark(state, kMarkOutsideSubset)) addSpeakerScore(token, record);
+        setScore(token, score);
+    }
+
+    // The state's token stays and takes the frame's score, without competition or pruning.
+    [[gnu::noinline]] void holdState(uint32_t state) {
+        const amodel2& record = stateRecordOf(search_, state);
+        Token& token = nextToken(state) = tokens_[state];
+        setScore(token, token.score + decoder_.acousticScore(record.model) - garbage_ +
+                            decoder_.overstayPenalty(record, durationOf(token)));
+    }
+
+    Arrival bestArrival(uint32_t state, const amodel2& record) const {
+        const Token& own = tokens_[state];
+        Arrival best{own.score + decoder_.overstayPenalty(record, durationOf(own)), state};
+
+        const auto consider = [&](uint32_t predecessor) {
+            const Token& token = tokens_[predecessor];
+            if (token.entryFrame > now_) return;
+            const amodel2& left = stateRecordOf(search_, predecessor);
+            int32_t score = token.score + decoder_.shortfallPenalty(left, durationOf(token));
+            if (!chargesPerFrame()) score += left.penalty;
+            if (isJoined() && hasMark(predecessor, kMarkEndsNamedWord)) score += record.penalty;
+            if (score > best.score || (score == best.score && winsTie(left, stateRecordOf(search_, best.from)))) {
+                best = {score, predecessor};
+            }
+        };
+        if (search_.predCount[state] == kChainArc) {
+            consider(state + 1);
+        } else {
+            for (const uint32_t predecessor : storedPredecessors(search_, state)) consider(predecessor);
+        }
+        return best;
+    }
+
+    // Gives the state a new token, all but its score, and wakes the states that this token may go on to.
+    void enterState(uint32_t state, uint32_t from, int32_t score) {
+        const int32_t formerDuration = durationOf(tokens_[state]);
+        Token token = from == kRoot ? Token{} : tokens_[from];
+        token.entryFrame = now_ + 1;
+
+        current_ = state;
+        if (hasFixedStore()) nextToken(state).link = kNoLink;  // a full store may take the history that it replaces
+        token.link = from == kRoot
+                         ? rootLink()
+                         : decoder_.recordLeaving(from, token.score, token.link,
+                                                  [this](const BackEntry& entry) { return addBackEntry(entry); });
+        nextToken(state) = token;
+
+        int16_t loopScore = kNoPathScore;
+        if (alternates()) {
+            // A successor may have to sit the next frame out, so it is handed a score now.
+            const amodel2& record = stateRecordOf(search_, state);
+            loopScore = saturateScore(score + decoder_.shortfallPenalty(record, formerDuration - 1) +
+                                      (chargesPerFrame() ? 0 : record.penalty));
+        }
+        decoder_.activateSuccessors(state, now_ + 1, loopScore);
+    }
+
+    // The path is lost, but the state stays awake as long as a predecessor may bring a better one.
+    void pruneState(uint32_t state) {
+        const auto isPromising = [&](const Token& token) {
+            return token.isActive() && token.score >= thresholdOf(state);
+        };
+        for (const uint32_t predecessor : predecessorsOf(search_, state)) {
+            const bool hasAdvanced = predecessor < state;  // a loop state, whose new token counts as well
+            if (isPromising(tokens_[predecessor]) || (hasAdvanced && isPromising(nextToken(predecessor)))) {
+                return decoder_.resetToken(state, now_ + 1);
+            }
+        }
+        nextToken(state) = {};
+    }
+
+    [[gnu::noinline]] void addSpeakerScore(Token& token, const amodel2& record) const {
+        if (isSpotting() && !chargesPerFrame()) return;
+        const int16_t speakerScore = decoder_.scoreVector_[record.svModel];
+        if (search_.svMode >= 0) {
+            if (chargesPerFrame()) return addSpeakerMargin(token, speakerScore, search_.svMode);
+            std::puts("ERROR: nnsv SV not implemented for this block of legacy code");
+        }
+        addSpeakerProbability(token, speakerScore);
+    }
+
+    void setScore(Token& token, int32_t score) {
+        token.score = saturateScore(score);
+        best_ = std::max(best_, token.score);
+    }
+
+    BackLink rootLink() {
+        if (root_ == kNoLink) root_ = addBackEntry(decoder_.rootEntry());
+        return root_;
+    }
+
+    // A store of fixed size gives up paths for room, and grows only when there is none left to give up.
+    BackLink addBackEntry(const BackEntry& entry) {
+        bool canPrune = hasFixedStore();
+        while (canPrune && decoder_.store_.freeCount() == 0) {
+            canPrune = pruneForRoom();
+            ++decoder_.statistics_.prunePasses;
+            decoder_.backTableMarkLive(entry.previous);
+        }
+        return decoder_.store_.add(entry);
+    }
+
+    bool holdsSpareHistory(uint32_t state) {
+        const Token& token = latestToken(state);
+        return state != current_ && decoder_.entryIndex_[state] == kNoEntry && token.isActive() &&
+               token.link != kNoLink;
+    }
+
+    // Drops the paths in the lower half of the range of margins over their thresholds. False when there is no path.
+    [[gnu::noinline]] bool pruneForRoom() {
+        const auto marginAt = [&](uint32_t state, const Token& token) {
+            return token.score - std::max<int32_t>(thresholdOf(state), hasFloors() ? INT16_MIN : kNoPathScore);
+        };
+        int32_t lowest = INT32_MAX;
+        int32_t highest = INT32_MIN;
+        for (uint32_t state = 0; state < tokens_.size(); ++state) {
+            if (!holdsSpareHistory(state)) continue;
+            lowest = std::min(lowest, marginAt(state, latestToken(state)));
+            highest = std::max(highest, marginAt(state, latestToken(state)));
+        }
+        if (lowest > highest) return false;
+
+        const int32_t cut = lowest + (highest - lowest) / 2 + 1;
+        for (uint32_t state = 0; state < tokens_.size(); ++state) {
+            if (!holdsSpareHistory(state) || marginAt(state, latestToken(state)) >= cut) continue;
+            Token emptied;
+            for (const uint32_t predecessor : predecessorsOf(search_, state)) {
+                const Token& token = latestToken(predecessor);
+                if (token.isActive() && marginAt(state, token) >= cut) emptied.entryFrame = now_ + isProcessed(state);
+            }
+            latestToken(state) = nextToken(state) = emptied;
+        }
+        return true;
+    }
 
     FastSearch& decoder_;
     const searchfC16& search_;
     const std::span<Token> tokens_;
     const uint16_t now_;
-    const bool isSpotting_;
-    const bool penaltyPerFrame_;  // records' penalties are taken off in every frame, not added on leaving
-    const bool isJoined_;         // they are start scores, and are added on starting a word
-    const int32_t garbage_;       // a spotter scores against it
+    const int32_t garbage_;  // a spotter scores against it
 
     int32_t threshold_ = 0;
     uint32_t current_ = kNowhere;
@@ -106,212 +299,21 @@ private:
     int16_t best_ = kNoPathScore;
 };
 
+// What the builders make of a list of phrases.
+bool FastSearch::isPlainSpotter() const {
+    return isSpotting() && (search_.flags & kSearchHasSpotParams) && !(search_.flags & kSearchJoinedGraph) &&
+           !search_.stateValues && search_.numLoopStates == 0 && !perPhrase_ && !alternatesFrames() && !hasFixedStore();
+}
+
 void FastSearch::searchFrame() {
     if (frame_ == kRebaseFrame) rebaseFrames();
 
-    FrameStep step(*this);
-    step.seedEntryStates();
-    bestScore_ = step.propagateTokens();
+    bestScore_ = isPlainSpotter() ? FrameStep<true>::run(*this) : FrameStep<false>::run(*this);
     commitLoopStates();
-
-    // A spotter's scores must stay comparable with 0, so they are never normalised.
-    const uint32_t activeStates = settleStates(isSpotting() ? 0 : bestScore_);
-    if (!isSpotting()) totals_.append(static_cast<int16_t>(garbageScore()), bestScore_);
+    if (!isSpotting()) normaliseScores();  // a spotter's must stay comparable with 0
     collectHistory();
-    beam_ = adaptBeam(beam_, tuning_, activeStates, search_.numStates);
+    beam_ = adaptBeam(beam_, tuning_, noteNeededSlots(), search_.numStates);
     ++frame_;
-}
-
-// With penalties per frame, start scores compete inside the sweep instead.
-void FastSearch::FrameStep::seedEntryStates() {
-    if (!isSpotting_ || penaltyPerFrame_) return;
-    setThreshold(0);
-    for (size_t entry = 0; entry < search_.numEntries; ++entry) {
-        const uint32_t state = search_.entryStates[entry];
-        const int16_t startScore = decoder_.startScores_[entry];
-        if (tokens_[state].isActive() && tokens_[state].score >= startScore) continue;
-        decoder_.activateSuccessors(state, now_ + 1);
-        tokens_[state] = {startScore, now_, rootLink()};
-    }
-}
-
-// Nearly all of the decoder's time is spent here, so the usual way through a state is compiled into one loop, and the
-// rare stages are kept out of it.
-[[gnu::flatten]] int16_t FastSearch::FrameStep::propagateTokens() {
-    setThreshold(isSpotting_ ? decoder_.bestScore_ : 0);
-    const bool alternates = decoder_.alternatesFrames();
-    uint32_t processed = 0;
-    for (uint32_t state = 0; state < tokens_.size(); ++state) {
-        if (tokens_[state].entryFrame > now_) continue;  // inactive, or only woken for the next frame
-        ++processed;
-        if (alternates && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
-            holdState(state);
-        } else {
-            advanceState(state);
-        }
-    }
-    decoder_.statistics_.activeSum += processed;
-    decoder_.statistics_.activeMax = std::max(decoder_.statistics_.activeMax, processed);
-    return best_;
-}
-
-void FastSearch::FrameStep::advanceState(uint32_t state) {
-    const amodel2& record = stateRecordOf(search_, state);
-    Arrival arrival = bestArrival(state, record);
-
-    const uint16_t entry = isSpotting_ && penaltyPerFrame_ ? decoder_.entryIndex_[state] : kNoEntry;
-    if (entry != kNoEntry) {
-        const int32_t startScore = decoder_.startScores_[entry] + (isJoined_ ? record.penalty : 0);
-        if (startScore > arrival.score) arrival = {startScore, kRoot};
-    }
-
-    const int32_t reference = penaltyPerFrame_ && !isJoined_ ? record.penalty : garbage_;
-    const int32_t score = arrival.score + decoder_.acousticScore(record.model) - reference;
-    if (entry == kNoEntry) {
-        if (now_ - tokens_[state].entryFrame > kMaxTokenAge) {
-            decoder_.nextToken(state) = {};
-            return;
-        }
-        if ((penaltyPerFrame_ ? score : arrival.score) < thresholdOf(state)) return pruneState(state);
-    }
-
-    Token& token = decoder_.nextToken(state);
-    if (arrival.from != state) {
-        enterState(state, arrival.from, score);
-    } else if (state < search_.numLoopStates) {
-        token = tokens_[state];
-    }
-    if (decoder_.perPhrase_ && hasMark(state, kMarkOutsideSubset)) addSpeakerScore(token, record);
-    setScore(token, score);
-}
-
-// The state's token stays and takes the frame's score, without competition or pruning.
-[[gnu::noinline]] void FastSearch::FrameStep::holdState(uint32_t state) {
-    const amodel2& record = stateRecordOf(search_, state);
-    Token& token = decoder_.nextToken(state) = tokens_[state];
-    setScore(token, token.score + decoder_.acousticScore(record.model) - garbage_ +
-                        decoder_.overstayPenalty(record, durationOf(token)));
-}
-
-auto FastSearch::FrameStep::bestArrival(uint32_t state, const amodel2& record) const -> Arrival {
-    const Token& own = tokens_[state];
-    Arrival best{own.score + decoder_.overstayPenalty(record, durationOf(own)), state};
-
-    const auto consider = [&](uint32_t predecessor) {
-        const Token& token = tokens_[predecessor];
-        if (token.entryFrame > now_) return;
-        const amodel2& left = stateRecordOf(search_, predecessor);
-        int32_t score = token.score + decoder_.shortfallPenalty(left, durationOf(token));
-        if (!penaltyPerFrame_) score += left.penalty;
-        if (isJoined_ && hasMark(predecessor, kMarkEndsNamedWord)) score += record.penalty;
-        if (score > best.score || (score == best.score && winsTie(left, stateRecordOf(search_, best.from)))) {
-            best = {score, predecessor};
-        }
-    };
-    if (search_.predCount[state] == kChainArc) {
-        consider(state + 1);
-    } else {
-        for (const uint32_t predecessor : storedPredecessors(search_, state)) consider(predecessor);
-    }
-    return best;
-}
-
-// Gives the state a new token, all but its score, and wakes the states that this token may go on to.
-void FastSearch::FrameStep::enterState(uint32_t state, uint32_t from, int32_t score) {
-    const int32_t formerDuration = durationOf(tokens_[state]);
-    Token token = from == kRoot ? Token{} : tokens_[from];
-    token.entryFrame = now_ + 1;
-
-    current_ = state;
-    decoder_.nextToken(state).link = kNoLink;  // a full store may have the history that is being replaced
-    token.link = from == kRoot ? rootLink()
-                               : decoder_.recordLeaving(from, token.score, token.link,
-                                                        [this](const BackEntry& entry) { return addBackEntry(entry); });
-    decoder_.nextToken(state) = token;
-
-    int16_t loopScore = kNoPathScore;
-    if (decoder_.alternatesFrames()) {
-        // A successor may have to sit the next frame out, so it is handed a score now.
-        const amodel2& record = stateRecordOf(search_, state);
-        loopScore = saturateScore(score + decoder_.shortfallPenalty(record, formerDuration - 1) +
-                                  (penaltyPerFrame_ ? 0 : record.penalty));
-    }
-    decoder_.activateSuccessors(state, now_ + 1, loopScore);
-}
-
-// The path is lost, but the state stays awake as long as a predecessor may bring a better one.
-void FastSearch::FrameStep::pruneState(uint32_t state) {
-    const auto isPromising = [&](const Token& token) { return token.isActive() && token.score >= thresholdOf(state); };
-    for (const uint32_t predecessor : predecessorsOf(search_, state)) {
-        const bool hasAdvanced = predecessor < state;  // a loop state, whose new token counts as well
-        if (isPromising(tokens_[predecessor]) || (hasAdvanced && isPromising(decoder_.nextToken(predecessor)))) {
-            return decoder_.resetToken(state, now_ + 1);
-        }
-    }
-    decoder_.nextToken(state) = {};
-}
-
-[[gnu::noinline]] void FastSearch::FrameStep::addSpeakerScore(Token& token, const amodel2& record) const {
-    if (isSpotting_ && !penaltyPerFrame_) return;
-    const int16_t speakerScore = decoder_.scoreVector_[record.svModel];
-    if (search_.svMode >= 0) {
-        if (penaltyPerFrame_) return addSpeakerMargin(token, speakerScore, search_.svMode);
-        std::puts("ERROR: nnsv SV not implemented for this block of legacy code");
-    }
-    addSpeakerProbability(token, speakerScore);
-}
-
-void FastSearch::FrameStep::setScore(Token& token, int32_t score) {
-    token.score = saturateScore(score);
-    best_ = std::max(best_, token.score);
-}
-
-[[gnu::noinline]] BackLink FastSearch::FrameStep::rootLink() {
-    if (root_ == kNoLink) root_ = addBackEntry(decoder_.rootEntry());
-    return root_;
-}
-
-// A store of fixed size gives up paths for room, and grows only when there is none left to give up.
-BackLink FastSearch::FrameStep::addBackEntry(const BackEntry& entry) {
-    bool canPrune = decoder_.hasFixedStore();
-    while (canPrune && decoder_.store_.freeCount() == 0) {
-        canPrune = pruneForRoom();
-        ++decoder_.statistics_.prunePasses;
-        decoder_.backTableMarkLive(entry.previous);
-    }
-    return decoder_.store_.add(entry);
-}
-
-bool FastSearch::FrameStep::holdsSpareHistory(uint32_t state) {
-    const Token& token = latestToken(state);
-    return state != current_ && decoder_.entryIndex_[state] == kNoEntry && token.isActive() && token.link != kNoLink;
-}
-
-// Drops the paths in the lower half of the range of margins over their thresholds. False when there is no path.
-[[gnu::noinline]] bool FastSearch::FrameStep::pruneForRoom() {
-    const auto marginAt = [&](uint32_t state, const Token& token) {
-        return token.score - std::max<int32_t>(thresholdOf(state), search_.stateValues ? INT16_MIN : kNoPathScore);
-    };
-    int32_t lowest = INT32_MAX;
-    int32_t highest = INT32_MIN;
-    for (uint32_t state = 0; state < tokens_.size(); ++state) {
-        if (!holdsSpareHistory(state)) continue;
-        lowest = std::min(lowest, marginAt(state, latestToken(state)));
-        highest = std::max(highest, marginAt(state, latestToken(state)));
-    }
-    if (lowest > highest) return false;
-
-    const int32_t cut = lowest + (highest - lowest) / 2 + 1;
-    for (uint32_t state = 0; state < tokens_.size(); ++state) {
-        if (!holdsSpareHistory(state) || marginAt(state, latestToken(state)) >= cut) continue;
-        Token emptied;
-        for (const uint32_t predecessor : predecessorsOf(search_, state)) {
-            const Token& token = latestToken(predecessor);
-            if (token.isActive() && marginAt(state, token) >= cut) emptied.entryFrame = now_ + isProcessed(state);
-        }
-        latestToken(state) = decoder_.nextToken(state) = emptied;
-    }
-    return true;
 }
 
 // Leaves the state awake but without a path.
@@ -331,24 +333,33 @@ void FastSearch::activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t
 
 void FastSearch::commitLoopStates() { std::copy(nextLoopTokens_.begin(), nextLoopTokens_.end(), tokens_.begin()); }
 
-// Takes `offset` off all scores and notes the slots that the next frame will read. Returns the number of active states.
-uint32_t FastSearch::settleStates(int16_t offset) {
+// Makes the scores relative to the best one, and books what that takes off.
+void FastSearch::normaliseScores() {
+    for (Token& token : tokens_) {
+        if (token.isActive()) token.score = saturateScore(token.score - bestScore_);
+    }
+    totals_.append(static_cast<int16_t>(garbageScore()), bestScore_);
+}
+
+// Notes the slots that the next frame will read. Returns the number of active states.
+uint32_t FastSearch::noteNeededSlots() {
     // Local views, since a store to a byte could change any member for all that the compiler knows.
     const std::span<uint8_t> needed = modelNeeded_;
-    const std::span<Token> tokens = tokens_;
+    const std::span<const Token> tokens = tokens_;
     const uint16_t* const recordIndex = search_.stateRecordIndex;
     const amodel2* const records = search_.stateRecords;
-    const size_t twinDistance = search_.flags & kSearchDecoderFlag ? search_.numOutputs - kFillerSlots : 0;
 
     std::fill(needed.begin(), needed.end(), 0);
     uint32_t activeStates = 0;
     for (size_t state = 0; state < tokens.size(); ++state) {
-        Token& token = tokens[state];
-        if (!token.isActive()) continue;
+        if (!tokens[state].isActive()) continue;
         ++activeStates;
-        if (offset != 0) token.score = saturateScore(token.score - offset);
-        const uint16_t slot = records[recordIndex[state]].model;
-        needed[slot] = needed[slot + twinDistance] = 1;
+        needed[records[recordIndex[state]].model] = 1;
+    }
+    if (search_.flags & kSearchDecoderFlag) {
+        // Downwards, because the second block of slots begins on the fillers of the first.
+        const size_t twinDistance = search_.numOutputs - kFillerSlots;
+        for (size_t slot = search_.numOutputs; slot-- > 0;) needed[slot + twinDistance] |= needed[slot];
     }
     return activeStates;
 }
