@@ -250,6 +250,43 @@ TEST_F(SearchLoading, ASearchOutlivesTheRecogniserThatLoadedIt) {
     EXPECT_EQ(search->decoder()->firstNames(), recog_->model.names);
 }
 
+TEST_F(SearchLoading, ASearchNeedsOneModelForEachMemberOfTheRecogniser) {
+    const auto fileFor = [&](std::vector<uint16_t> offsets, uint16_t outputs, bool spotting = true) {
+        auto phrases = sketch(spotting);
+        phrases.outputs = outputs;
+        auto search = phrases.build();
+        assignArray(search->namesCrcs, search->numModels, std::vector(offsets.size(), search->namesCrcs[0]));
+        assignArray(search->namesOffset, search->numModels, offsets);
+        return fileOf(std::move(search));
+    };
+    const auto attaching = [&](zynRecog* recog, const HeapPtr<zynSearch>& search) {
+        return zynRecogInit(session_, recog, search.get(), 0) ? "accepted" : session_.lastError();
+    };
+    const std::string refused = "zynRecogInit failed: " + kIncompatible;
+    const auto plain = test::makeRecognizer(session_);
+    const auto forOne = load(fileFor({0}, 80));
+    ASSERT_EQ(attaching(recog_.get(), forOne), "accepted");
+
+    zynRecog* const members[] = {recog_.get(), test::makeRecognizer(session_).release()};
+    ASSERT_TRUE(zynRecogCreateHybrid(session_, members, nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(recog_->decoder()) << "the search has no slots for the new member";
+    EXPECT_EQ(attaching(recog_.get(), forOne), refused);
+    EXPECT_EQ(refusalOf(fileFor({0}, 80)), kLoadFailed + "Initialization 2: " + kIncompatible);
+    EXPECT_EQ(refusalOf(fileFor({0}, 80, false)), kLoadFailed + "Initialization 1: " + kIncompatible);
+
+    // Each net has 37 outputs.
+    EXPECT_EQ(attaching(recog_.get(), load(fileFor({0, 44}, 80))), refused);
+    const auto forTwo = load(fileFor({0, 40}, 80));
+    EXPECT_EQ(attaching(recog_.get(), forTwo), "accepted");
+    EXPECT_EQ(attaching(plain.get(), forTwo), refused);
+
+    // A search that is tied to no names passes every check but the count.
+    auto untied = sketch().build();
+    assignArray(untied->namesCrcs, untied->numModels, std::vector(3, kAnyNamesCrc));
+    assignArray(untied->namesOffset, untied->numModels, std::vector<uint16_t>(3));
+    EXPECT_EQ(refusalOf(fileOf(std::move(untied))), kLoadFailed + "Initialization 2: " + kIncompatible);
+}
+
 TEST_F(SearchLoading, AttachingRefusesASearchThatDoesNotFitTheModel) {
     const auto fitting = load(fileOf(sketch().build()));
     auto narrow = sketch();

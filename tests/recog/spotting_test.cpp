@@ -248,6 +248,9 @@ TEST(Spotting, APathThatCirclesForEverKeepsABoundedHistory) {
     for (int frame = 0; frame < 300000; ++frame) test::advanceOn(*spotter.decoder, frame / 20 % 2);
     // An entry for every 20 frames that the counter can hold, and the store's headroom.
     EXPECT_LE(spotter.decoder->backTable().capacity(), 3u * 65534 / 20 + 200);
+
+    spotter.decoder->resetSearchState(/*release=*/true);
+    EXPECT_EQ(spotter.decoder->backTable().capacity(), BackTable::kGrowth);
 }
 
 TEST(Spotting, AFixedStoreGivesUpPoorPathsAndKeepsItsSize) {

@@ -16,11 +16,6 @@ Failure failWithStatus(zynSession_t* session, const errorStatus& status, const c
     return failFormatted(session, "%s%s", opening, grammarErrorText(status).c_str());
 }
 
-bool checkNbest(zynSession_t* session, const char* call, uint16_t nbest) {
-    if (nbest <= MAXBEST) return true;
-    return failFormatted(session, "%s failed: Param nbest(%i) exceeds MAXBEST(%i)", call, nbest, MAXBEST);
-}
-
 bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* recog, const pronuns_t* pronun) {
     if (!recog) return fail(session, call, " failed: recog object not found.");
     if (!pronun) return fail(session, call, " failed: pronun object not found");
@@ -99,7 +94,7 @@ HeapPtr<zynSearch> makeHandle(Owned<searchfC16> search, const recogRom& model) {
 }
 
 zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, const zynRecog& recog) {
-    auto handle = makeHandle(std::move(search), recog.model);
+    auto handle = newHandle(recog.model, std::move(search));
     handle->fastState = initFastSearch(*handle->ownedSearch, namesListOf(recog),
                                        {.beam = kBeam,
                                         .absoluteBeam = kBeam,
@@ -115,7 +110,7 @@ zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, c
 }
 
 zynSearch* makeNbestHandle(Owned<searchfC16> search, const zynRecog& recog, uint16_t nbest) {
-    auto handle = makeHandle(std::move(search), recog.model);
+    auto handle = newHandle(recog.model, std::move(search));
     handle->nbestState = createNbestState(
         *handle->ownedSearch, namesListOf(recog),
         {.beam = kBeam, .shortPenalty = recog.model.shortpen, .longPenalty = recog.model.longpen, .nbest = nbest});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "recog/recognizer/recognizer.h"
+#include "recog/searches/new_handle.h"
 #include "runtime/objects/session.h"
 #include "search/compile/compiler.h"
 #include "search/compile/vocabulary.h"
@@ -13,8 +14,6 @@ namespace zyn {
 Failure failWithStatus(zynSession_t* session, const errorStatus& status, const char* opening = "");
 
 // The checks below leave a text that begins with the name of the public `call` when they answer false.
-
-bool checkNbest(zynSession_t* session, const char* call, uint16_t nbest);
 
 // That there is a recogniser whose model has names, and a pronunciation object.
 bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* recog, const pronuns_t* pronun);

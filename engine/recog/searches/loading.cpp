@@ -1,6 +1,7 @@
 // Making a search handle from a file, a read callback or a static table.
 #include "recog/recognizer/raw_values.h"
 #include "recog/recognizer/recognizer.h"
+#include "recog/searches/new_handle.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/io/file.h"
 #include "runtime/objects/object_file.h"
@@ -29,11 +30,6 @@ struct DecoderChoices {
     std::optional<float> longPenalty;  // in place of the decoder's default
     bool nbestRecordsPhones;           // if the result level asks for them
 };
-
-bool checkNbest(zynSession_t* session, const char* call, uint16_t nbest) {
-    if (nbest <= MAXBEST) return true;
-    return failFormatted(session, "%s failed: Param nbest(%i) exceeds MAXBEST(%i)", call, nbest, MAXBEST);
-}
 
 // Null for an object that is no search of an older layout.
 Owned<searchfC16> upgradeObject(const typedObject& object) {
@@ -71,14 +67,6 @@ bool readSearchFile(zynSession_t* session, const ObjectList& objects, zynRecog& 
         file.search = std::move(search);
     }
     return true;
-}
-
-HeapPtr<zynSearch> emptyHandleFor(const recogRom& model) {
-    auto handle = makeHeap<zynSearch>();
-    handle->garbage = model.garbage;
-    handle->any = model.any;
-    handle->nota = model.nota;
-    return handle;
 }
 
 // Gives the handle the decoder that the search calls for. False when the search is damaged or made for another model.
@@ -124,9 +112,8 @@ zynSearch* zynSearchCreateFromFunc(zynSession_t* session, zynRecog* recog, zynRe
     SearchFile file;
     if (objects.empty() || !readSearchFile(session, objects, *recog, file)) return nullptr;
 
-    HeapPtr<zynSearch> handle = emptyHandleFor(recog->model);
-    if (!file.search) return handle.release();
-    handle->ownedSearch = std::move(file.search);
+    HeapPtr<zynSearch> handle = newHandle(recog->model, std::move(file.search));
+    if (!handle->ownedSearch) return handle.release();
     const searchfC16& search = *handle->ownedSearch;
 
     if (search.frameMs != recog->frontEnd.framePeriodMs) {
@@ -146,7 +133,7 @@ zynSearch* zynSearchCreateFromStatic(zynSession_t* session, zynRecog* recog, con
     if (!checkNbest(session, "zynSearchCreateFromStatic", nbest)) return nullptr;
     if (!table || index >= table->count) return fail(session, kFromStaticFailed, "Search index is out of range");
 
-    HeapPtr<zynSearch> handle = emptyHandleFor(recog->model);
+    HeapPtr<zynSearch> handle = newHandle(recog->model, nullptr);
     const searchfC16* search = table->searches[index];
     if (!search || !createDecoder(*handle, *search, *recog, {nbest, std::nullopt, true})) {
         return fail(session, kFromStaticFailed, "During initialization");
