@@ -1,12 +1,13 @@
 // How well the English model hears, with the service's grammar, thresholds and pipe mode, and noise at 20 dB SNR.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <sstream>
 
 #include "demo/models/parallel.h"
 #include "figures.h"
 #include "phrases.h"
-#include "support/english.h"
+#include "support/enrollment.h"
 
 namespace zyn::test {
 namespace {
@@ -79,13 +80,46 @@ Figures commandsOfAnUnseenVoice() {
 }
 FIGURES(commandsOfAnUnseenVoice);
 
+constexpr size_t kWakeRounds = 5;  // each with other noise
+
 Figures wakes() {
-    constexpr size_t kRounds = 5;  // each with other noise
-    const Rates rates = ratesOf({kWakePhrase}, kRounds * kTalkerCount,
+    const Rates rates = ratesOf({kWakePhrase}, kWakeRounds * kTalkerCount,
                                 [](const std::string& phrase, size_t take) { return speak(phrase, talkerOf(take)); });
     return {{"wake_rate", rates.right}};
 }
 FIGURES(wakes);
+
+// Each voice has said the wake phrase three times in a quiet room, in manners and with noise that no test take has.
+const TakeList& lessonOf(size_t take) {
+    static const auto lessons = inParallel(std::size(kVoices), [](size_t voice) {
+        std::vector<Samples> takes;
+        for (const double rate : {0.95, 1.0, 1.05}) {
+            const Room room = {.noiseSigma = 60, .seed = static_cast<int32_t>(1000 + takes.size())};
+            takes.push_back(synthesise(kWakePhrase, {kVoices[voice], rate}, room).samples);
+        }
+        return std::make_unique<TakeList>(takes);
+    });
+    return *lessons[take % lessons.size()];
+}
+
+// The trigger is that of the voice which speaks this take. Its pronunciation is chosen from among decoys.
+double enrolledWakesIn(const Speech& speech, size_t take) {
+    EnglishRecognizer english;
+    std::vector<std::string> candidates;
+    for (const char* phrase : {"yellow commuter", kWakePhrase, "hollow compactor"}) {
+        candidates.push_back(plainPronunciationOf(english, phrase));
+    }
+    return static_cast<double>(EnrolledTrigger(english, lessonOf(take), candidates).phrasesIn(speech.samples).size());
+}
+
+Figures enrolledWakes() {
+    const std::vector<double> wakes = inParallel(kWakeRounds * kTalkerCount, [](size_t take) {
+        return std::min(enrolledWakesIn(synthesise(kWakePhrase, talkerOf(take), noisyRoom(take)), take), 1.0);
+    });
+    return {
+        {"enrolled_wake_rate", std::accumulate(wakes.begin(), wakes.end(), 0.0) / static_cast<double>(wakes.size())}};
+}
+FIGURES(enrolledWakes);
 
 // Prose that every Debian system has, in passages of about half a minute.
 std::vector<std::string> passages() {
@@ -113,13 +147,14 @@ Speech recordedPrompts() {
 struct Vigil {
     double hours = 0;
     double wakes = 0;
+    double enrolledWakes = 0;
     double commands = 0;  // had they been listened for all the time
 };
 
 Vigil vigilOver(Speech speech, size_t take) {
     const double hours = static_cast<double>(speech.samples.size()) / kSamplesPerSecond / 3600;
     const Speech heard = recordIn(noisyRoom(take), std::move(speech));
-    return {hours, static_cast<double>(spotsIn(heard, {kWakePhrase}).size()),
+    return {hours, static_cast<double>(spotsIn(heard, {kWakePhrase}).size()), enrolledWakesIn(heard, take),
             static_cast<double>(spotsIn(heard, kCommands).size())};
 }
 
@@ -134,10 +169,12 @@ Figures falseWakes() {
         for (const Vigil& vigil : inParallel(kTalkerCount, listenTo)) {
             total.hours += vigil.hours;
             total.wakes += vigil.wakes;
+            total.enrolledWakes += vigil.enrolledWakes;
             total.commands += vigil.commands;
         }
     }
     return {{"false_wakes_per_hour", total.wakes / total.hours},
+            {"enrolled_false_wakes_per_hour", total.enrolledWakes / total.hours},
             {"false_commands_per_hour", total.commands / total.hours},
             {"other_speech_hours", total.hours}};
 }
