@@ -23,7 +23,7 @@ HeapVector<float> hammingWindow(size_t length) {
 // Each through a window around the block's first sample.
 HeapVector<float> blockEnergies(std::span<const int16_t> samples, size_t blockLength, std::span<const float> window) {
     const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
-    // The window is squared but its sum is not. Only the floor of 1 feels that, and the threshold was set with it.
+    // The window is squared but its sum is not. That cancels in the ratio, except against the floor of 1.
     const auto windowSum = static_cast<float>(std::accumulate(window.begin(), window.end(), 0.0));
     const size_t reach = window.size() / 2;
 

@@ -12,11 +12,11 @@ namespace {
 
 constexpr uint16_t kSampleRate = 16000;  // that of the built-in noise
 
-// The clean frames of the recordings, by which the pronunciation is chosen.
+// Owns the frames of the recordings: the clean ones by which the choice is made, and the noisy ones that are stored.
 class Takes {
 public:
     Takes(const Waveforms& waveforms, MfccState& frontEnd, const uint32_t* speechStarts, const uint32_t* speechEnds)
-        : waveforms_(waveforms), frontEnd_(frontEnd), frames_(waveforms.count()) {
+        : waveforms_(waveforms), frontEnd_(frontEnd), frames_(waveforms.count()), noisyFrames_(waveforms.count()) {
         for (size_t i = 0; i < frames_.size(); ++i) {
             frames_[i] = featuresOf(frontEnd, waveforms[i]).rows;
             const uint32_t end = frameAt(speechEnds ? speechEnds[i] : waveforms[i].size());
@@ -27,17 +27,16 @@ public:
 
     std::span<const Take> clean() const { return takes_; }
 
-    // Replaces the frames by those of the recordings with noise, and gives them the chosen alignments.
+    // With the alignments that were found on the clean frames.
     HeapVector<AlignedTake> makeNoisy(const Choice& choice, float snrDb) {
         const float periodMs = frontEnd_.config.framePeriodMs;
         HeapVector<AlignedTake> aligned;
         for (size_t i = 0; i < frames_.size(); ++i) {
             const NoiseTarget target = {snrDb, kSampleRate, static_cast<float>(takes_[i].scoreStart) * periodMs,
                                         static_cast<float>(takes_[i].scoreEnd) * periodMs};
-            frames_[i] = featuresOf(frontEnd_, withEnrollmentNoise(waveforms_[i], target)).rows;
-            aligned.push_back({frames_[i].rows(), choice.alignments[i].states, choice.spotScore(i)});
+            noisyFrames_[i] = featuresOf(frontEnd_, withEnrollmentNoise(waveforms_[i], target)).rows;
+            aligned.push_back({noisyFrames_[i].rows(), choice.alignments[i].states, choice.spotScore(i)});
         }
-        takes_.clear();
         return aligned;
     }
 
@@ -50,6 +49,7 @@ private:
     const Waveforms& waveforms_;
     MfccState& frontEnd_;
     HeapVector<FrameBlock> frames_;
+    HeapVector<FrameBlock> noisyFrames_;
     HeapVector<Take> takes_;
 };
 

@@ -15,7 +15,7 @@ void fftComplex(FftDirection direction, std::span<double> real, std::span<double
 // As many samples as are given; the response is Q12.
 HeapVector<int16_t> convolve(std::span<const int16_t> samples, std::span<const int16_t> response);
 
-// Adds a half and truncates, so a negative whole number comes out one too high. Stored enrollments were made that way.
+// Adds a half and truncates, so a negative whole number comes out one too high. Cached features depend on it.
 int16_t toSample(double value);
 
 }  // namespace zyn

@@ -111,29 +111,37 @@ HeapPtr<FastSearch> joinDecoders(const Request& request, const searchfC16& searc
 }
 
 template <class Net>
-bool appendSearch(const Request& request, const Net* firstNet, const Net* secondNet, FastSearch** joined,
-                  Net** joinedNet) {
+struct Nets {
+    const Net* first;
+    const Net* second;
+};
+
+template <class Net>
+bool join(const Request& request, const searchfC16& search, const Names& names, Nets<Net> nets, FastSearch*& joined,
+          Net*& joinedNet) {
+    Owned<Net> net = joinNets(nets.first, nets.second, request.netJoin);
+    HeapPtr<FastSearch> decoder = net ? joinDecoders(request, search, names) : nullptr;
+    if (!decoder) return false;
+    joined = decoder.release();
+    joinedNet = net.release();
+    return true;
+}
+
+template <class Net>
+bool appendSearch(const Request& request, Nets<Net> nets, FastSearch** joined, Net** joinedNet) {
     if (!request.second) return refuse("Error: second search is NULL\n");
-    const searchfC16* search = &request.second->search();
+    const searchfC16& search = request.second->search();
     const Names* names = request.second->firstNames();
     if (!names) return refuse("Error: second search names object is NULL\n");
     if (!joined || !joinedNet) return refuse("Error: nowhere to put the joined search and net\n");
+    if (!request.prunes) return join(request, search, *names, nets, *joined, *joinedNet);
 
     // States are followed through the pruning by their names.
-    const Owned<Names> fewerNames = request.prunes && hasStateNames(*names) ? pruneNames(*names, *search) : nullptr;
-    if (request.prunes && !fewerNames) return refuse("Error creating pruned search\n");
-    const Owned<Net> smallerNet = request.prunes ? prunedNet(secondNet, *names, *fewerNames) : nullptr;
-    if (request.prunes && !smallerNet) return false;
-
-    Owned<Net> net = joinNets(firstNet, request.prunes ? smallerNet.get() : secondNet, request.netJoin);
-    if (!net) return false;
-    HeapPtr<FastSearch> decoder = request.prunes
-                                      ? joinDecoders(request, *renumbered(*search, *names, *fewerNames), *fewerNames)
-                                      : joinDecoders(request, *search, *names);
-    if (!decoder) return false;
-    *joined = decoder.release();
-    *joinedNet = net.release();
-    return true;
+    const Owned<Names> pruned = hasStateNames(*names) ? pruneNames(*names, search) : nullptr;
+    if (!pruned) return refuse("Error creating pruned search\n");
+    const Owned<Net> net = prunedNet(nets.second, *names, *pruned);
+    return net &&
+           join(request, *renumbered(search, *names, *pruned), *pruned, {nets.first, net.get()}, *joined, *joinedNet);
 }
 
 }  // namespace
@@ -149,29 +157,29 @@ descript3* combineNames(const descript3* first, const descript3* second) {
 int appendSearchCnn(const searchfV6* first, const searchfV6* second, const cnnC* firstNet, const cnnC* secondNet,
                     const char* firstPrefix, const char* secondPrefix, searchfV6** joined, cnnC** joinedNet,
                     uint16_t endDelayMs, uint16_t joinMode) {
-    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, joinMode, false}, firstNet, secondNet,
+    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, joinMode, false}, {firstNet, secondNet},
                         joined, joinedNet);
 }
 
 int appendSearchCnnPruned(const searchfV6* first, const searchfV6* second, const cnnC* firstNet, const cnnC* secondNet,
                           const char* firstPrefix, const char* secondPrefix, searchfV6** joined, cnnC** joinedNet,
                           uint16_t endDelayMs, uint16_t joinMode) {
-    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, joinMode, true}, firstNet, secondNet,
+    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, joinMode, true}, {firstNet, secondNet},
                         joined, joinedNet);
 }
 
 int appendSearchDnn(const searchfV6* first, const searchfV6* second, const dnnC* firstNet, const dnnC* secondNet,
                     const char* firstPrefix, const char* secondPrefix, searchfV6** joined, dnnC** joinedNet,
                     uint16_t endDelayMs, uint16_t sharedLayerMask) {
-    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, sharedLayerMask, false}, firstNet,
-                        secondNet, joined, joinedNet);
+    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, sharedLayerMask, false},
+                        {firstNet, secondNet}, joined, joinedNet);
 }
 
 int appendSearchDnnPruned(const searchfV6* first, const searchfV6* second, const dnnC* firstNet, const dnnC* secondNet,
                           const char* firstPrefix, const char* secondPrefix, searchfV6** joined, dnnC** joinedNet,
                           uint16_t endDelayMs, uint16_t sharedLayerMask) {
-    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, sharedLayerMask, true}, firstNet,
-                        secondNet, joined, joinedNet);
+    return appendSearch({first, second, firstPrefix, secondPrefix, endDelayMs, sharedLayerMask, true},
+                        {firstNet, secondNet}, joined, joinedNet);
 }
 
 int Speaker_combineNNSV(int32_t firstCount, const dnnC* const* firstNets, int32_t secondCount,

@@ -64,7 +64,10 @@ std::optional<HeapVector<Runs>> recordedRuns(const Speaker& speaker, std::span<c
     return recordings;
 }
 
-std::string_view nameOfSlot(const Names& names, uint16_t slot) { return stateName(names, stateOfSlot(names, slot)); }
+// Empty for a slot that is no state, and where the states have lost their names.
+std::string_view nameOfSlot(const Names& names, uint16_t slot) {
+    return hasStateNames(names) ? stateName(names, stateOfSlot(names, slot)) : "";
+}
 
 // ---- Phones ----
 
@@ -173,7 +176,7 @@ int modifySearchDurations(const Speaker* speaker, const uint16_t* subjectIds, ui
     for (const Runs& runs : *recordings) {
         for (const Run& run : runs) byName[nameOfSlot(*recordingNames, run.label)].add(run.length);
     }
-    byName.erase("");  // the labels that are no states
+    byName.erase("");
     for (amodel2& record : search->stateRecordSpan()) {
         const auto found = byName.find(nameOfSlot(*searchNames, record.model));
         if (found == byName.end()) continue;
