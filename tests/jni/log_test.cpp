@@ -11,7 +11,7 @@ TEST(Jnilog, TheFormatsOpeningChoosesThePriority) {
         int priority;
         const char* text;
     } kCases[] = {
-        {"%D%s", 3, "%n"}, {"%I%s", 4, "%n"},        {"%W%s!", 5, "%n!"}, {"%E", 6, ""},
+        {"%D%s", 3, "%n"}, {"%I%s", 4, "%n"},      {"%W%s!", 5, "%n!"}, {"%E", 6, ""},
         {"%s", 3, "%n"},   {"%%E %s", 3, "%E %n"}, {"", 3, ""},
     };
     for (const auto& expected : kCases) {

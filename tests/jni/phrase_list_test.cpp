@@ -81,8 +81,8 @@ TEST_F(PhraseList, TheFirstPronunciationOfAWordIsTheOneThatIsHeard) {
 
 TEST_F(PhraseList, NoPhraseSpoilsTheOthers) {
     const Texts kGood = {"cat", "dome", "suit", "bean", "cat dome"};
-    const Texts kHopeless = {"",        "?!",       "lion",     "*",          "*$g0",     "cat{z}",    "cat{ }",
-                             "cat{(k}", "cat{k|}", "cat{.}", "cat{k) x | (a}", "{k a t}"};
+    const Texts kHopeless = {"",       "?!",      "lion",    "*",      "*$g0",           "cat{z}",
+                             "cat{ }", "cat{(k}", "cat{k|}", "cat{.}", "cat{k) x | (a}", "{k a t}"};
     const std::string kPunctuation = " \t\n,|\\%$()[]<>}=:/#\"&";
     std::minstd_rand random(7);
     const auto noise = [&](const std::string& characters) {
@@ -121,8 +121,9 @@ TEST_F(PhraseList, AFailingListIsShortenedUntilItCompiles) {
     const NullableTexts phrases = {"cat", nullptr, "zoo %s", "dome"};
     EXPECT_FALSE(build(phrases));
     EXPECT_EQ(resultsOf(SearchPtr(TQRCreateSearchFromPhraseList(session_.get(), phrases.data(), 4))), Results{"cat"});
-    EXPECT_TRUE(log_.text().ends_with("ERROR: Vocabulary truncated! Problem at length 3.  String: \"zoo %s\""
-                                      "\tEntry 0 \"cat\"\tEntry 1 \"\"\tEntry 2 \"zoo %s\""));
+    EXPECT_TRUE(
+        log_.text().ends_with("ERROR: Vocabulary truncated! Problem at length 3.  String: \"zoo %s\""
+                              "\tEntry 0 \"cat\"\tEntry 1 \"\"\tEntry 2 \"zoo %s\""));
     EXPECT_EQ(TQRCreateSearchFromPhraseList(session_.get(), phrases.data() + 1, 3), nullptr);
     EXPECT_EQ(TQRCreateSearchFromPhraseList(session_.get(), nullptr, 0), nullptr);
 }

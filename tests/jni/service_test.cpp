@@ -218,6 +218,17 @@ TEST_F(Service, DoesNothingWithoutAContextOrASession) {
     EXPECT_TRUE(java_.pause()) << "the worker is still there";
 }
 
+TEST_F(Service, RefusesAClassThatLacksACallback) {
+    for (const char* method : {"onRecognizerEvent", "onRecognizerIntent"}) {
+        missingMethod = method;
+        EXPECT_FALSE(java_.init());
+        EXPECT_TRUE(log_.text().ends_with("Unable to get method ref for " + missingMethod));
+        EXPECT_FALSE(exceptionIsPending);
+        EXPECT_EQ(java_.mHandle, 0);
+    }
+    missingMethod.clear();
+}
+
 TEST_F(Service, NeverClaimsToRunOnceTheWorkerHasEnded) {
     const std::pair<const char*, std::function<void()>> kEndings[] = {
         {"Destroying Speech Session", [&] { EXPECT_TRUE(java_.unload()); }},

@@ -76,7 +76,7 @@ TEST_F(Recognition, GoesOnAfterEveryWayAnUtteranceCanEnd) {
     TQRSetSearchParam(session_.get(), "MaxRecord", "2000");
 
     const Samples babble = zyn::test::spoken("e n e n e n e n e n e n e n e n");
-    EXPECT_EQ(hear(zyn::test::joined({said("cat"), quiet(200), babble, said("suit"), said("dome")})),
+    EXPECT_EQ(hear(zyn::test::joined({said("cat"), quiet(200), babble, quiet(60), said("suit"), said("dome")})),
               (Texts{"cat", "dome"}));
     EXPECT_EQ(linesWith("Speech Detected \""), 2u);
     EXPECT_EQ(linesWith("silence exceeding lsilence value"), 1u);

@@ -39,7 +39,7 @@ TEST_F(Settings, AnswerTheOldValueAndKeepTheNew) {
         {"Level", "0", "47", "47"},
         {"Timeout", "0", "5", "5"},
         {"Tsilence", "750.000000", "600", "600.000000"},
-        {"useFeat", "1.000000", "0", "1.000000"},
+        {"useFeat", "0.000000", "1", "0.000000"},
         {"Beam", "200.000000", "1.5e2", "150.000000"},
         {"Longpen", "0.000000", "0.5", "0.000000"},
         {"beam", "", "1", ""},
@@ -55,10 +55,10 @@ TEST_F(Settings, AnswerTheOldValueAndKeepTheNew) {
 
 TEST_F(Settings, EveryRecognizerSettingReachesAKeyOfItsOwn) {
     const std::tuple<const char*, zynRecogConfig_t, float> kSettings[] = {
-        {"Lsilence", 0, 1500},       {"Tsilence", 1, 450},      {"MaxRecord", 2, 3000},    {"MinDuration", 3, 90},
-        {"eSilenceT", 4, 0.75},      {"eSpeechT", 5, 0.5},      {"shortTermMs", 6, 150},   {"longTermMs", 7, 2400},
-        {"Backoff", 8, 300},         {"epqEnable", 18, 1},      {"epqMin", 19, 4},         {"SVadjustMethod", 22, 0},
-        {"SVadjust1", 23, 11},       {"SVadjust2", 24, 0.25},   {"SVadjust3", 25, 13},     {"SVadjust4", 26, 1.5},
+        {"Lsilence", 0, 1500},         {"Tsilence", 1, 450},      {"MaxRecord", 2, 3000},    {"MinDuration", 3, 90},
+        {"eSilenceT", 4, 0.75},        {"eSpeechT", 5, 0.5},      {"shortTermMs", 6, 150},   {"longTermMs", 7, 2400},
+        {"Backoff", 8, 300},           {"epqEnable", 18, 1},      {"epqMin", 19, 4},         {"SVadjustMethod", 22, 0},
+        {"SVadjust1", 23, 11},         {"SVadjust2", 24, 0.25},   {"SVadjust3", 25, 13},     {"SVadjust4", 26, 1.5},
         {"paramAadjustMethod", 27, 0}, {"paramAadjust1", 28, 21}, {"paramAadjust2", 29, 22}, {"paramAadjust3", 30, 23},
         {"paramAadjust4", 31, 24},
     };

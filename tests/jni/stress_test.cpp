@@ -30,11 +30,21 @@ protected:
             [&] { java_.sleep(); },
             [&] { java_.isDebugMode(); },
             [&] { java_.init(); },
-            [&] { java_.config(pick({"Level", "Timeout"}), pick({"0", "1", "-3", nullptr})); },
-            [&] { java_.config(pick({"Beam", "RecognitionInit", "paramAadjust", "Backoff"}), pick({"nan", "16000"})); },
-            [&] { java_.configDefaults({"Level 9", pick({"Timeout 2", "Garbage 0.5"})}); },
-            [&] { handle = java_.createSearch({"cat", pick({"dome", "zoo"})}); },
-            [&] { java_.startSearch(handle = java_.createSearch({"wake", "cat"}, {"&a1"}), otherHandle); },
+            [&] {
+                java_.config(pick({"Level", "Timeout"}), pick({"0", "1", "-3", nullptr}));
+            },
+            [&] {
+                java_.config(pick({"Beam", "RecognitionInit", "paramAadjust", "Backoff"}), pick({"nan", "16000"}));
+            },
+            [&] {
+                java_.configDefaults({"Level 9", pick({"Timeout 2", "Garbage 0.5"})});
+            },
+            [&] {
+                handle = java_.createSearch({"cat", pick({"dome", "zoo"})});
+            },
+            [&] {
+                java_.startSearch(handle = java_.createSearch({"wake", "cat"}, {"&a1"}), otherHandle);
+            },
             [&] { java_.startSearch(handle, otherHandle); },
             [&] { java_.destroySearch(handle); },
             [&] { java_.loadTrigger(net_, random() % 3 ? wakeSearch_ : Bytes(3)); },

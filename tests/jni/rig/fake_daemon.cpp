@@ -92,7 +92,7 @@ void FakeDaemon::serve() {
             close(std::exchange(client_, -1));
             isStreaming_ = false;
             reply_.clear();
-            audio_.clear();
+            if (!manner_.loop.empty()) audio_.clear();  // what a test has queued is for the next client
         }
         if (isStreaming_ && audio_.empty()) {
             const auto loop = std::as_bytes(std::span(manner_.loop));
@@ -102,7 +102,8 @@ void FakeDaemon::serve() {
         std::vector<std::byte>& output = isStreaming_ ? audio_ : reply_;
         write(output);
         const bool isEager = !output.empty() && !manner_.dribbles;
-        event = {.fd = client_ < 0 ? listener_ : client_, .events = static_cast<short>(POLLIN | (isEager ? POLLOUT : 0))};
+        event = {.fd = client_ < 0 ? listener_ : client_,
+                 .events = static_cast<short>(POLLIN | (isEager ? POLLOUT : 0))};
     }
 }
 

@@ -58,14 +58,19 @@ JNINativeInterface_ makeFunctions() {
     static char anyMember;
     JNINativeInterface_ table{};
     table.GetJavaVM = [](JNIEnv*, JavaVM** result) { return *result = vm(), JNI_OK; };
-    table.ExceptionCheck = [](JNIEnv*) -> jboolean { return false; };
+    table.ExceptionCheck = [](JNIEnv*) -> jboolean { return exceptionIsPending; };
+    table.ExceptionDescribe = [](JNIEnv*) {};
+    table.ExceptionClear = [](JNIEnv*) { exceptionIsPending = false; };
     table.NewGlobalRef = [](JNIEnv*, jobject object) { return ++globalReferences, object; };
     table.DeleteGlobalRef = [](JNIEnv*, jobject) { --globalReferences; };
     table.DeleteLocalRef = [](JNIEnv*, jobject object) { delete static_cast<String*>(object); };
 
     table.GetObjectClass = [](JNIEnv*, jobject) { return reinterpret_cast<jclass>(newString("class")); };
     table.GetFieldID = [](JNIEnv*, jclass, const char*, const char*) { return reinterpret_cast<jfieldID>(&anyMember); };
-    table.GetMethodID = [](JNIEnv*, jclass, const char*, const char*) { return reinterpret_cast<jmethodID>(&anyMember); };
+    table.GetMethodID = [](JNIEnv*, jclass, const char* name, const char*) {
+        exceptionIsPending = missingMethod == name;
+        return exceptionIsPending ? nullptr : reinterpret_cast<jmethodID>(&anyMember);
+    };
     table.GetLongField = [](JNIEnv*, jobject object, jfieldID) { return recognizerOf(object).mHandle.load(); };
     table.SetLongField = [](JNIEnv*, jobject object, jfieldID, jlong value) { recognizerOf(object).mHandle = value; };
     table.CallVoidMethodA = [](JNIEnv*, jobject object, jmethodID, const jvalue* event) {

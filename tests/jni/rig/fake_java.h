@@ -53,6 +53,10 @@ private:
 inline std::atomic<jint> getEnvResult = JNI_EDETACHED;
 inline std::atomic<jint> attachResult = JNI_OK;
 
+// A method that the class does not have. Looking it up throws.
+inline std::string missingMethod;
+inline thread_local bool exceptionIsPending = false;
+
 inline std::atomic<int> attachedThreads = 0;
 inline std::atomic<int> globalReferences = 0;
 

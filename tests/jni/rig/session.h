@@ -24,8 +24,8 @@ protected:
     Texts hear(const Samples& audio, zynRecog* recog = nullptr) {
         Texts results;
         for (size_t first = 0; first + kPeriod <= audio.size(); first += kPeriod) {
-            const char* text =
-                TQRRecognizeLiveAudio(session_.get(), recog ? recog : session_->mainRecog.get(), &audio[first], kPeriod);
+            const char* text = TQRRecognizeLiveAudio(session_.get(), recog ? recog : session_->mainRecog.get(),
+                                                     &audio[first], kPeriod);
             if (text) results.push_back(text);
         }
         return results;
