@@ -18,13 +18,16 @@ char resultBuffer[256];
 std::optional<zynRecogStatus_t> previousStatus;
 ClippingTally clipping;
 
-bool continuesCharacter(char byte) { return (byte & 0xC0) == 0x80; }
+// Java's UTF-8 writes a character beyond 16 bits as two surrogates, of which the second opens with 0xED 0xB?.
+bool continuesCharacter(const char* rest) {
+    return (rest[0] & 0xC0) == 0x80 || (rest[0] == '\xED' && (rest[1] & 0xF0) == 0xB0);
+}
 
 // A text that is too long is cut between two characters, since Java accepts no half of one.
 const char* keepCopyOf(const char* text) {
     if (!text) return nullptr;
     size_t length = strnlen(text, sizeof resultBuffer - 1);
-    while (length > 0 && continuesCharacter(text[length])) --length;
+    while (length > 0 && continuesCharacter(text + length)) --length;
     std::memcpy(resultBuffer, text, length);
     resultBuffer[length] = '\0';
     return resultBuffer;

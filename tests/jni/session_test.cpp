@@ -86,12 +86,12 @@ TEST_F(Recognition, GoesOnAfterEveryWayAnUtteranceCanEnd) {
 }
 
 TEST_F(Recognition, CutsALongResultBetweenCharacters) {
-    const std::string euro = "\xE2\x82\xAC";
-    for (const size_t letters : {252, 253, 300}) {
+    const std::string bulb = "\xED\xA0\xBD\xED\xB2\xA1";  // one character, as Java writes it
+    for (const size_t letters : {249, 250, 252, 253, 300}) {
         const std::string text(letters, 'x');
         TQRDestroySearch(session_.get(), session_->search.get());
-        start({("s:" + text + euro + "yz;cat").c_str()});
-        EXPECT_EQ(hear(said("cat")), Texts{letters == 252 ? text + euro : text.substr(0, 255)});
+        start({("s:" + text + bulb + "yz;cat").c_str()});
+        EXPECT_EQ(hear(said("cat")), Texts{letters == 249 ? text + bulb : text.substr(0, 255)});
     }
 }
 
