@@ -84,15 +84,6 @@ CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting) {
     return {.frameMs = recog.frontEnd.framePeriodMs, .wordEndPenalty = recog.model.crossmodel};
 }
 
-HeapPtr<zynSearch> makeHandle(Owned<searchfC16> search, const recogRom& model) {
-    auto handle = makeHeap<zynSearch>();
-    handle->ownedSearch = std::move(search);
-    handle->garbage = model.garbage;
-    handle->any = model.any;
-    handle->nota = model.nota;
-    return handle;
-}
-
 zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, const zynRecog& recog) {
     auto handle = newHandle(recog.model, std::move(search));
     handle->fastState = initFastSearch(*handle->ownedSearch, namesListOf(recog),

@@ -37,9 +37,6 @@ phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns
 
 CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting);
 
-// A handle with the model's filler scores, and as yet no decoder.
-HeapPtr<zynSearch> makeHandle(Owned<searchfC16> search, const recogRom& model);
-
 // The same with a decoder over the search. Null when the decoder refuses the search.
 zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, const zynRecog& recog);
 zynSearch* makeNbestHandle(Owned<searchfC16> search, const zynRecog& recog, uint16_t nbest);

@@ -28,7 +28,7 @@ void destroySearch(searchfC16* search) { RecordDeleter()(search); }
 zynSearch* zynSearchCreateFromState(zynSession_t* session, const zynRecog* recog, searchfV6* decoder) {
     if (!recog) return fail(session, "zynSearchCreateFromState failed: recog object not found.");
     if (!decoder) return fail(session, "zynSearchCreateFromState failed: no search data found");
-    HeapPtr<zynSearch> handle = makeHandle(Owned<searchfC16>(searchOfState(decoder)), recog->model);
+    HeapPtr<zynSearch> handle = newHandle(recog->model, Owned<searchfC16>(searchOfState(decoder)));
     handle->fastState.reset(decoder);
     return handle.release();
 }
