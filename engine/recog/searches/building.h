@@ -37,7 +37,7 @@ phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns
 
 CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting);
 
-// The same with a decoder over the search. Null when the decoder refuses the search.
+// A handle with the model's filler scores and a decoder over the search. Null when the decoder refuses the search.
 zynSearch* makeSpottingHandle(zynSession_t* session, Owned<searchfC16> search, const zynRecog& recog);
 zynSearch* makeNbestHandle(Owned<searchfC16> search, const zynRecog& recog, uint16_t nbest);
 
