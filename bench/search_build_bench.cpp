@@ -69,7 +69,18 @@ void compile_word_list_ms(benchmark::State& state) {
         return zynSearchCreateFromList(with.session, with.recog.get(), with.pronun.get(), words, nullptr, count, 1);
     });
 }
-BENCHMARK(compile_word_list_ms)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(compile_word_list_ms)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Any word after any other: the grammar with the most arcs for its size.
+void compile_word_loop_ms(benchmark::State& state) {
+    timeBuilding(state, "_", [](const Builders& with, const char* const* words, uint16_t count) {
+        HeapString grammar = "g = <";
+        for (int i = 0; i < count; ++i) grammar += formatted(i + 1 < count ? "%s | " : "%s>;", words[i]);
+        return zynSearchCreateFromGrammar(with.session, with.recog.get(), with.pronun.get(), grammar.c_str(), words,
+                                          nullptr, count, 1, 0);
+    });
+}
+BENCHMARK(compile_word_loop_ms)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zyn

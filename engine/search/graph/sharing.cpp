@@ -11,6 +11,8 @@ using Side = ArcList Node::*;
 constexpr Side kPrefix = &Node::predecessors;
 constexpr Side kSuffix = &Node::successors;
 
+constexpr Side opposite(Side side) { return side == kPrefix ? kSuffix : kPrefix; }
+
 using NodePair = std::pair<NodeIndex, NodeIndex>;
 
 bool sameFields(const Graph& graph, Side side, NodeIndex a, NodeIndex b) {
@@ -99,6 +101,21 @@ std::optional<NodePair> findTwinNeighbours(const Graph& graph, Side side, NodeIn
     return std::nullopt;
 }
 
+// Hands one side's arcs over without sorting anything again: in a loop over many words, every merge touches as many
+// lists as there are words, each of them as long. The removed node tends to be new, so it is sought from the back.
+void moveSortedArcs(Graph& graph, Side side, NodeIndex removed, NodeIndex kept) {
+    for (const NodeIndex neighbour : std::exchange(graph[removed].*side, {})) {
+        arcListInsertSorted(graph[kept].*side, neighbour);
+        if (!isNode(neighbour)) continue;
+
+        ArcList& mirror = graph[neighbour].*opposite(side);
+        const auto entry = std::find(mirror.rbegin(), mirror.rend(), removed);
+        if (entry == mirror.rend()) continue;  // a label node has no lists
+        mirror.erase(std::prev(entry.base()));
+        arcListInsertSorted(mirror, kept);
+    }
+}
+
 bool mergeAlikeNodes(Graph& graph, Side side, NodeIndex a, NodeIndex b) {
     if (!canMerge(graph, side, a, b)) return false;
     while (const auto twins = findTwinNeighbours(graph, side, a, b)) mergeNodeInto(graph, twins->first, twins->second);
@@ -124,7 +141,7 @@ HeapVector<NodeIndex> chainPhonesByDistance(const Graph& graph, Side side) {
     }
     for (size_t next = 0; next < reached.size(); ++next) {
         const NodeIndex index = reached[next];
-        for (const NodeIndex inward : graph[index].*(side == kPrefix ? kSuffix : kPrefix)) {
+        for (const NodeIndex inward : graph[index].*opposite(side)) {
             reach(inward, distances[index] + 1);
         }
     }
@@ -173,19 +190,10 @@ bool sameWordSuccessor(const Graph& graph, NodeIndex a, NodeIndex b) {
 
 void mergeNodeInto(Graph& graph, NodeIndex kept, NodeIndex removed) {
     if (kept == removed) return;
-    const Node before = graph[removed];
-    graph.moveArcs(removed, kept);
-    graph[kept].scratch += before.scratch;
+    moveSortedArcs(graph, kSuffix, removed, kept);
+    moveSortedArcs(graph, kPrefix, removed, kept);
+    graph[kept].scratch += graph[removed].scratch;
     freeNodeSlot(graph, removed);
-
-    arcListSort(graph[kept].predecessors);
-    arcListSort(graph[kept].successors);
-    for (const NodeIndex predecessor : before.predecessors) {
-        if (isNode(predecessor)) arcListSort(graph[predecessor].successors);
-    }
-    for (const NodeIndex successor : before.successors) {
-        if (isNode(successor)) arcListSort(graph[successor].predecessors);
-    }
 }
 
 bool mergePrefixNodes(Graph& graph, NodeIndex a, NodeIndex b) { return mergeAlikeNodes(graph, kPrefix, a, b); }
@@ -197,6 +205,7 @@ void mergeSuccessorSiblings(Graph& graph, ArcList& workList) {
     workList.erase(workList.begin());
     if (parent >= graph.nodeCount()) return;
 
+    sortGraphArcs(graph);
     const ArcList siblings = graph[parent].successors;
     for (auto kept = siblings.begin(); kept != siblings.end(); ++kept) {
         if (!isNode(*kept) || graph[*kept].isFreeSlot()) continue;

@@ -1,7 +1,7 @@
 // Merges nodes that are reached in the same ways (prefix) or continue in the same ways (suffix).
 //
 // Nodes are compared by label, model, flags, durations and score, not by paramA, paramB or paramC; neighbours are
-// paired in list order, so the lists should be sorted. Merging one pair leaves free slots, and so all other indices as
+// paired in list order, so the lists must be sorted. Merging one pair leaves free slots, and so all other indices as
 // they were, until compactGraph.
 #pragma once
 
@@ -13,7 +13,7 @@ bool samePrefixStructure(const Graph& graph, NodeIndex a, NodeIndex b);  // neve
 bool sameSuffixStructure(const Graph& graph, NodeIndex a, NodeIndex b);
 bool sameWordSuccessor(const Graph& graph, NodeIndex a, NodeIndex b);
 
-// `kept` takes over the arcs of `removed` and adds its scratch count. Sorted lists stay sorted.
+// `kept` takes over the arcs of `removed` and adds its scratch count. The lists stay sorted.
 void mergeNodeInto(Graph& graph, NodeIndex kept, NodeIndex removed);
 
 // Merges b into a, after the neighbours that make them alike. False, with no change, when they are not alike.
