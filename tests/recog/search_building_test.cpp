@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "recog/searches/grammar_search.h"
 #include "search/graph/graph_handle.h"
 #include "search/pronun/pronuns.h"
 #include "support/pronun_models.h"
@@ -92,6 +93,17 @@ TEST_F(SearchBuilding, SpotsPhrasesWithSettingsForTheirLength) {
     EXPECT_EQ(statePaths(fromPhrases({"on"}, {"on"}, {"a m"})), Paths{"a m <on>"});
 }
 
+TEST_F(SearchBuilding, CanMarkAllStatesButThoseOfObstruents) {
+    const char* word = "kit";
+    const Search search(searchCreateFromGrammarCore(session, *recog, pronun.get(), "g = kit;", {&word, nullptr, 1},
+                                                    {.markObstruents = true}));
+    ASSERT_EQ(statePaths(search), Paths{"k i t <kit>"});
+    const searchfC16& record = *search->compiledSearch();
+    for (uint32_t state = 0; state < record.numStates; ++state) {
+        EXPECT_EQ((record.arcStart[state] & kMarkOutsideSubset) != 0, state == 1) << state;
+    }
+}
+
 TEST_F(SearchBuilding, SurroundsListedWordsWithSilence) {
     const Search search =
         fromList({"on", "get out", "kit", "dim"}, {nullptr, "a u t", "k i t . .pau .", "d [. .pau .]"});
@@ -164,6 +176,9 @@ TEST_F(SearchBuilding, ReportsTheFirstFailure) {
         {failureOf(fromPhrases({"on"}, {"on"})), "zynPhrasespotCreateFromList failed: word/pronun mismatch"},
         {failureOf(fromList({})), "Unknown syntax error"},
         {failureOf(fromList({"on", nullptr})), "zynSearchCreateFromList failed:  getting pronunciation for \"\""},
+        {failureOf(fromList({"get up", nullptr}, {"x", nullptr})),
+         "zynSearchCreateFromList failed: When compiling pronunciation for word: \"get up\" from pronunciation \"x\": "
+         "undefined token: \"x\""},
         {failureOf(edit(nullptr, {}, {"g = on;"}, {"on", "up"}, {"o n", ""})),
          "zynSearchCreateIncremental failed:  empty pronunciation for word \"up\" at index=1"},
         {failureOf(edit(fromList({"on"}).release(), {"g = on;"}, {}, {"on"}, {nullptr})),

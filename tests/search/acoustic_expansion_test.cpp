@@ -126,6 +126,22 @@ TEST(AcousticExpansion, GivesALoneTwoPartPhoneAllItsContextsButNoMaxModel) {
               (Paths{"a-L:b a-R:a <a>", "a-L:b a-R:b <a>", "a-L:b a-R:c <a>", "a-L:b a-R:.pau <a>"}));
 }
 
+TEST(AcousticExpansion, CanReportPhonesAndWordsAtTheirFirstStates) {
+    const Owned<Names> names = makeContextNames(Form::kList);
+    Triphone& twoParts = names->phones[2];
+    twoParts.centreState = kNoState;
+    std::ranges::fill(twoParts.leftSpan(), twoParts.leftStates[0]);
+    std::ranges::fill(twoParts.rightSpan(), twoParts.rightStates[0]);
+
+    Graph graph = phoneGraphOf("g = ab [ab] | c;", {{"ab", "a b"}, {"c", "c"}}, *names);
+    const Names* const models[] = {names.get()};
+    errorStatus status;
+    ASSERT_TRUE(applyAcousticModel(graph, models, status, LabelOn::kFirstState));
+    EXPECT_EQ(pathsOf(*searchOf(graph, *names), {.names = names.get(), .phones = true}),
+              (Paths{"a /a/ a-R:b b-L:a /b/ <ab> b", "c-L:a /c/ <c> c-R:a",
+                     "a /a/ a-R:b b-L:a /b/ <ab> b b-R:a a-L:b /a/ a a-R:b b-L:a /b/ <ab> b"}));
+}
+
 TEST(AcousticExpansion, SharesOutAPhonesDuration) {
     const Owned<Names> names = makeContextNames(Form::kList);
     const struct {
@@ -175,6 +191,7 @@ TEST(AcousticExpansion, SaysWhatTheModelLacks) {
         void (*damage)(Names&);
         int code;
         const char* message;
+        const char* pronunciation = "a b";
     } cases[] = {
         {Form::kList, [](Names& names) { names.phones[1].leftStates[0] = kNoState; }, 15,
          "Error in applyAcousticModelInPlace(): phn 'b' leftPhn 'a'\n"},
@@ -187,11 +204,15 @@ TEST(AcousticExpansion, SaysWhatTheModelLacks) {
         {Form::kTable, [](Names& names) { names.phones[0].positionCount = 1; }, 8, "no nodes created"},
         {Form::kList, [](Names& names) { names.phones[1].minDuration = names.phones[1].maxDuration = 0; }, 8,
          "Unable to use phoneme with attributes (minDur,maxDur) all zero: b"},
+        {Form::kList, [](Names& names) { names.phones[0].centreState = names.phones[0].leftStates[2] = kNoState; }, 15,
+         "Error in expandSingleNode(): phn 'a' from 'c'", "a"},
+        {Form::kList, [](Names& names) { names.phones[0].centreState = names.phones[0].rightStates[1] = kNoState; }, 15,
+         "Error in expandSingleNode(): phn 'a' to 'b'\n", "a"},
     };
-    for (const auto& [form, damage, code, message] : cases) {
+    for (const auto& [form, damage, code, message, pronunciation] : cases) {
         const Owned<Names> names = makeContextNames(form);
         damage(*names);
-        Graph graph = phoneGraphOf("g = w;", {{"w", "a b"}}, *names);
+        Graph graph = phoneGraphOf("g = w;", {{"w", pronunciation}}, *names);
         const Names* const models[] = {names.get()};
         errorStatus status;
         EXPECT_FALSE(applyAcousticModel(graph, models, status));

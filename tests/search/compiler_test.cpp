@@ -83,6 +83,19 @@ TEST_F(Compiler, NumbersLoopStatesFirstAndListsEntriesDownwards) {
               (Paths{"0 <loop>", "0 <loop> 0 <loop>", "1 2 <two>", "2 <one>"}));
 }
 
+TEST_F(Compiler, AlternatesParityAsFarAsTheFirstEntryIsConnected) {
+    const NodeIndex first = addPath({0, 1});
+    addPath({0, 1});
+    const NodeIndex joining = addPath({2, 1});
+    graph.addArc(joining + 1, first + 1);
+
+    const auto search = compile();
+    Values odd(search->numStates);
+    for (uint32_t state = 0; state < search->numStates; ++state) odd[state] = search->arcStart[state] >> 31;
+    // The state that the last path runs into comes before it, which makes it state 0.
+    EXPECT_EQ(odd, (Values{1, 0, 1, 0, 0, 0}));
+}
+
 TEST_F(Compiler, ConvertsDurationsAndPenalties) {
     const CompileOptions spotting{.entryOffset = 0};
     const struct {

@@ -4,6 +4,7 @@
 
 #include "search/compile/state_records.h"
 #include "search/record/labels.h"
+#include "support/log_capture.h"
 #include "support/names.h"
 #include "support/search_paths.h"
 
@@ -56,6 +57,16 @@ TEST_F(Concatenation, AcceptsThePhrasesOfBothOverOneScoreVector) {
     for (uint16_t word = 0; word < joined->numWords; ++word) {
         EXPECT_STREQ(labelText(*joined, joined->notaMap[word]), word < first->numWords ? "p_yes" : "no");
     }
+}
+
+TEST_F(Concatenation, GoesByOptionalArraysAndNotByTheirCounts) {
+    for (searchfC16* search : {first.get(), second.get()}) {
+        resizeArray(search->entryValues, search->numEntryValues, 0);
+        search->numEntryValues = search->numEntries;
+        search->stateValueCount = search->numStates;
+    }
+    const Owned<searchfC16> joined = join();
+    EXPECT_FALSE(joined->entryValues || joined->stateValues);
 }
 
 TEST_F(Concatenation, PutsSpeakerSlotsBehindTheScoreVector) {
@@ -114,6 +125,26 @@ TEST_F(Concatenation, RenamesAMapsPhoneWithItButOnlyOnce) {
         EXPECT_EQ(phoneNamesOf(*names), (std::vector<std::string>{"b2", o, ".pau", ".garbage", ".any", ".nota", ".2"}));
         EXPECT_EQ(pathsOf(*search, {.phones = true}), (Paths{"/b2/ /" + o + "/ <no>", "/.nota/ <nota#no>"}));
     }
+}
+
+TEST_F(Concatenation, LogsARenamingOnlyWhenAskedTo) {
+    appendPrefixedWord(*first, "b_x", "");
+    const LogCapture log;
+    EXPECT_EQ(makeUniquePhonemeName("b", "", *first), "") << "no number of empty suffixes would do";
+    EXPECT_EQ(makeUniquePhonemeName("b", "_x", *first), "b_x_x");
+    EXPECT_EQ(makeUniquePhonemeName("b", "_x", *first, RenamingLog::kOn), "b_x_x");
+
+    HeapVector<bool> modified(secondNames->phoneNamesSize);
+    const auto rename = [&](const char* oldName, const char* newName) {
+        return renameNamesPhoneme(*secondNames, secondNames->phones[0].nameOffset, oldName, newName, modified,
+                                  RenamingLog::kOn);
+    };
+    const std::string offset = std::to_string(secondNames->phones[0].nameOffset);
+    EXPECT_FALSE(rename("o", "p"));
+    EXPECT_TRUE(rename("b", "p"));
+    EXPECT_FALSE(rename("p", "q"));
+    EXPECT_EQ(log.text(), " 'new' phoneme 'b_x' already exists... names object phoneme 'b'  -> 'p'\n    set modified " +
+                              offset + " to 1 : 'b'\n");
 }
 
 TEST_F(Concatenation, AOneWordCloneReportsOnlyItsText) {

@@ -92,6 +92,19 @@ TEST_F(PhraseSets, RecoverASpottersSettings) {
     }
 }
 
+TEST(PredecessorMarks, SpreadRoundLoopsAndStopAtEarlierMarks) {
+    Graph graph;
+    graph.nodes.resize(6);
+    const std::pair<NodeIndex, NodeIndex> arcs[] = {{0, 1}, {1, 3}, {kGraphStart, 2}, {2, 3}, {3, 4}, {4, 3}, {4, 5}};
+    for (const auto& [from, to] : arcs) graph.addArc(from, to);
+    graph[1].scratch = 7;
+
+    markPredecessorsOnce(graph, 4);
+    std::vector<uint32_t> marks;
+    for (const Node& node : graph.nodes) marks.push_back(node.scratch);
+    EXPECT_EQ(marks, (std::vector<uint32_t>{0, 7, 1, 1, 1, 0}));
+}
+
 TEST(JoinedGrammar, KeepsTheNamesOfSeveralGrammarsApart) {
     const std::pair<std::vector<const char*>, const char*> cases[] = {
         {{"start = x;"}, "start = x;\ngramTot__ = $start;\n"},

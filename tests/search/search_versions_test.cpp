@@ -101,6 +101,10 @@ TEST(SearchVersions, AClonesStoreGrowsAndItsNotaMapStaysAbsent) {
     const Bytes plain = storedBytes(*search);
     search->backTableSize = 500;
     EXPECT_EQ(storedBytes(*cloneSearch(*search)), plain);
+
+    const auto copy = makeRecord<searchfC16>();
+    copySearch(*copy, *search);
+    EXPECT_EQ(storedBytes(*copy), plain);
 }
 
 }  // namespace

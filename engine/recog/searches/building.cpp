@@ -23,7 +23,7 @@ bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* reco
     return true;
 }
 
-const VocabularyEntry* pronounceMissing(Vocabulary& vocabulary, pronuns_t& pronun, const char* suffix) {
+const VocabularyEntry* pronounceMissing(std::span<VocabularyEntry> vocabulary, pronuns_t& pronun, const char* suffix) {
     HeapString buffer;  // not the session's, into which the caller may still point
     for (VocabularyEntry& entry : vocabulary) {
         if (!entry.word) return &entry;
@@ -51,9 +51,9 @@ bool checkComplete(zynSession_t* session, const char* call, const Vocabulary& vo
 }
 
 std::optional<Graph> compilePronunciation(zynSession_t* session, const char* call, const zynRecog& recog,
-                                          const char* word, const char* pronunciation) {
+                                          const char* word, std::string_view token, const char* pronunciation) {
     errorStatus status;
-    std::optional<Graph> graph = pronunToPhoneGraph(pronunciation, word, *recog.model.names, 0, status);
+    std::optional<Graph> graph = pronunToPhoneGraph(pronunciation, token, *recog.model.names, 0, status);
     if (!graph) {
         const HeapString opening =
             formatted("%s failed: When compiling pronunciation for word: \"%s\" from pronunciation \"%s\": ", call,

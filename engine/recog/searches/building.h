@@ -19,15 +19,16 @@ Failure failWithStatus(zynSession_t* session, const errorStatus& status, const c
 bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* recog, const pronuns_t* pronun);
 
 // Pronounces the words that lack a pronunciation. Answers the first entry that is still incomplete, or null.
-const VocabularyEntry* pronounceMissing(Vocabulary& vocabulary, pronuns_t& pronun, const char* suffix = nullptr);
+const VocabularyEntry* pronounceMissing(std::span<VocabularyEntry> vocabulary, pronuns_t& pronun,
+                                        const char* suffix = nullptr);
 bool checkPronounced(zynSession_t* session, const char* call, const VocabularyEntry* incomplete);
 
 // That every entry has a word and a pronunciation that is not empty.
 bool checkComplete(zynSession_t* session, const char* call, const Vocabulary& vocabulary);
 
-// One word's phone graph for a recogniser of one model.
+// One word's phone graph for a recogniser of one model. `token` is the word as grammars spell it.
 std::optional<Graph> compilePronunciation(zynSession_t* session, const char* call, const zynRecog& recog,
-                                          const char* word, const char* pronunciation);
+                                          const char* word, std::string_view token, const char* pronunciation);
 
 // The object's rule instance, which the first call creates. Null when it has no rules, or with the status set.
 phonRulesInstance* ruleInstanceOf(pronuns_t& pronun, errorStatus& status);

@@ -17,7 +17,7 @@ zynPronunGraph* zynPronunToGraph(zynSession_t* session, zynRecog* recog, pronuns
     if (!word) return fail(session, kCall, " failed: No word specified.");
     if (!pronunciation) return fail(session, kCall, " failed: No pronunciation for word: ", quoted(word));
 
-    std::optional<Graph> phones = compilePronunciation(session, kCall, *recog, word, pronunciation);
+    std::optional<Graph> phones = compilePronunciation(session, kCall, *recog, word, /*token=*/word, pronunciation);
     if (!phones || !boundRulesOf(session, kCall, *pronun, *recog->model.names)) return nullptr;
     return makeHeap<zynPronunGraph>(zynPronunGraph{name ? name : "", std::move(*phones)}).release();
 }

@@ -11,11 +11,13 @@ namespace {
 
 constexpr const char* kCall = "zynSearchCreateFromList";
 
-bool compilePhoneGraphs(zynSession_t* session, const zynRecog& recog, const Vocabulary& vocabulary,
+// Completes the vocabulary on the way.
+bool compilePhoneGraphs(zynSession_t* session, const zynRecog& recog, pronuns_t& pronun, Vocabulary& vocabulary,
                         HeapVector<Graph>& graphs) {
-    for (const VocabularyEntry& entry : vocabulary) {
-        const HeapString token = underscored(*entry.word);
-        auto graph = compilePronunciation(session, kCall, recog, token.c_str(), entry.pronunciation->c_str());
+    for (VocabularyEntry& entry : vocabulary) {
+        if (!checkPronounced(session, kCall, pronounceMissing({&entry, 1}, pronun, kClosingPause))) return false;
+        auto graph = compilePronunciation(session, kCall, recog, entry.word->c_str(), underscored(*entry.word),
+                                          entry.pronunciation->c_str());
         if (!graph) return false;
         graphs.push_back(std::move(*graph));
     }
@@ -29,7 +31,7 @@ bool compilePhoneGraphs(zynSession_t* session, const zynRecog& recog, const Voca
 }
 
 zynSearch* compileWordList(zynSession_t* session, const zynRecog& recog, const Vocabulary& vocabulary,
-                           std::span<const Graph* const> phoneGraphs, const phonRulesInstance& rules, uint16_t nbest) {
+                           const PhoneGraphIndex& phoneGraphs, const phonRulesInstance& rules, uint16_t nbest) {
     const recogRom& model = recog.model;
     StateGraphJoiner joiner;
     errorStatus status;
@@ -37,7 +39,8 @@ zynSearch* compileWordList(zynSession_t* session, const zynRecog& recog, const V
         const auto words = compileGrammar(wordListGrammar(underscored(*entry.word), *entry.pronunciation), {}, status);
         if (!words) return failWithStatus(session, status, "zynSearchCreateFromList failed: When compiling grammar. ");
 
-        std::optional<Graph> states = expandWordsToStates(*words, phoneGraphs, *model.names, rules, status);
+        std::optional<Graph> states =
+            expandWordsToStates(*words, phoneGraphs.graphsFor(*words), *model.names, rules, status);
         if (!states) return failWithStatus(session, status);
         if (model.durations) applyDurationModel(*states, *model.names, 0, *model.durations);
         joiner.add(*states);
@@ -64,10 +67,9 @@ zynSearch* zynSearchCreateFromList(zynSession_t* session, zynRecog* recog, pronu
     if (!checkNbest(session, kCall, nbest)) return nullptr;
 
     Vocabulary vocabulary = vocabularyOf(words, pronunciations, wordCount);
-    if (!checkPronounced(session, kCall, pronounceMissing(vocabulary, *pronun, kClosingPause))) return nullptr;
     HeapVector<Graph> phoneGraphs;
-    if (!compilePhoneGraphs(session, *recog, vocabulary, phoneGraphs)) return nullptr;
+    if (!compilePhoneGraphs(session, *recog, *pronun, vocabulary, phoneGraphs)) return nullptr;
     const phonRulesInstance* rules = boundRulesOf(session, kCall, *pronun, *recog->model.names);
     if (!rules) return nullptr;
-    return compileWordList(session, *recog, vocabulary, pointersTo(phoneGraphs), *rules, nbest);
+    return compileWordList(session, *recog, vocabulary, PhoneGraphIndex(phoneGraphs), *rules, nbest);
 }

@@ -12,6 +12,7 @@ constexpr std::string_view kNotaPrefix = "nota#";
 constexpr int kSpeakerModeScale = 1024;
 
 // Colours the part of the graph that hangs together with its first entry, so that neighbours differ where they can.
+// Phrases that share no state with that entry stay even throughout.
 std::optional<HeapVector<bool>> walkParities(const Graph& graph) {
     const auto entry = std::ranges::find_if(graph.nodes, &Node::isEntry);
     if (entry == graph.nodes.end()) return std::nullopt;

@@ -30,8 +30,7 @@ void restoreState(Graph& graph, const searchfC16& search, uint32_t state, const 
     const amodel2& record = stateRecordOf(search, state);
     const NodeIndex index = mirrorStateIndex(search, state);
     Node& node = graph[index];
-    node.label = record.model;
-    if (names && record.model >= names->realCount) node.label += names->tiedCount;  // the tied states have no slots
+    node.label = names ? static_cast<uint32_t>(stateOfSlot(*names, record.model)) : record.model;
     setDurations(node, {record.minFrames, record.maxFrames}, search.frameMs);
     if (isSpottingSearch(search)) {
         node.paramA = kUnsetParamA;

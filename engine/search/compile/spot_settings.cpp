@@ -89,8 +89,9 @@ HeapVector<float> estimateVowels(std::span<const Node> phones, NamesList models)
             if (!isPending(index) || (!inLoops && std::ranges::any_of(predecessors, isPending))) continue;
 
             float sum = 0;
-            for (const NodeIndex from : predecessors)
-                sum += from < phones.size() && !isPending(from) ? vowels[from] : 0;
+            for (const NodeIndex from : predecessors) {
+                if (from < phones.size() && !isPending(from)) sum += vowels[from];
+            }
             // The phone's own vowel is divided too. The table was tuned with that.
             sum += isVowelNode(phones[index], models) ? 1.0f : 0.0f;
             vowels[index] = sum / static_cast<float>(std::max<size_t>(predecessors.size(), 1));

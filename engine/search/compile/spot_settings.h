@@ -13,7 +13,8 @@ inline constexpr int16_t kSpotMarkerParamA = 25;
 inline constexpr int16_t kFirstGroupParamB = -1;
 
 // Replaces paramA, paramB and paramC of all phones, but only if all of them carry markers. A tuning of 0 takes the
-// default settings for a syllable count; any other weighs false spots against misses.
+// default settings for a syllable count; any other weighs false spots against misses, among the table's
+// variants for that count. As yet these are all alike.
 void setSpotParamsBySyllables(Graph& graph, NamesList models, uint16_t tuning);
 
 }  // namespace zyn

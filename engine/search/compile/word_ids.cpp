@@ -1,5 +1,6 @@
 #include "search/compile/word_ids.h"
 
+#include "search/grammar/syntax.h"
 #include "search/record/size_limit.h"
 
 namespace zyn {
@@ -42,22 +43,18 @@ bool findNewNumbers(const searchfC16& search, const widOrderList& order, HeapVec
     return true;
 }
 
-// What follows the first "%" or "%%"; the whole text when it has none.
-const char* rightSideOf(const HeapString& text) {
-    const size_t mark = text.find('%');
-    if (mark == text.npos) return text.c_str();
-    return &text[mark + (text[mark + 1] == '%' ? 2 : 1)];
-}
+HeapString rightSideOf(std::string_view word) { return HeapString(word.find('%') == word.npos ? word : tagIn(word)); }
 
 bool findPlacesOfWords(std::span<const HeapString> words, const widOrderList& order, HeapVector<uint16_t>& placeOfWord,
                        errorStatus& status) {
     const PlaceOfId places = placesOf(order, 0);
     HeapVector<bool> used(order.ids.size());
     for (const HeapString& word : words) {
-        const char* id = rightSideOf(word);
+        const HeapString id = rightSideOf(word);
         const auto place = places.find(std::string_view(id));
         if (place == places.end()) {
-            return statusSet(&status, kStatusBadWordId, "Right side word id '%s' is not specified in widorder", id);
+            return statusSet(&status, kStatusBadWordId, "Right side word id '%s' is not specified in widorder",
+                             id.c_str());
         }
         placeOfWord.push_back(place->second);
         used[place->second] = true;

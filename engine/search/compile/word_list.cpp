@@ -1,6 +1,7 @@
 #include "search/compile/word_list.h"
 
 #include "search/graph/editing.h"
+#include "search/phones/word_expansion.h"
 
 namespace zyn {
 
@@ -14,6 +15,19 @@ HeapString wordListGrammar(std::string_view token, std::string_view pronunciatio
     const bool endsInPause = pronunciation.ends_with(kClosingPause) || pronunciation.ends_with("[. .pau .]");
     // The empty tag keeps the silence out of the results.
     return HeapString("x=*sil%% ").append(token).append(endsInPause ? ";" : " *sil%%;");
+}
+
+PhoneGraphIndex::PhoneGraphIndex(std::span<const Graph> graphs) {
+    for (const Graph& graph : graphs) graphNamed_.emplace(graph.name, &graph);
+}
+
+HeapVector<const Graph*> PhoneGraphIndex::graphsFor(const Graph& words) const {
+    HeapVector<const Graph*> graphs;
+    for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
+        const auto found = graphNamed_.find(spokenNameOf(words.wordText(word)));
+        if (found != graphNamed_.end()) graphs.push_back(found->second);
+    }
+    return graphs;
 }
 
 void StateGraphJoiner::add(const Graph& states) {

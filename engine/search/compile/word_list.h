@@ -20,6 +20,18 @@ HeapString underscored(std::string_view word);
 // The grammar of one such token. Silence follows unless the pronunciation ends with a pause.
 HeapString wordListGrammar(std::string_view token, std::string_view pronunciation);
 
+// Picks the few phone graphs that one word's grammar needs. Offering each grammar all of them takes quadratic time.
+class PhoneGraphIndex {
+public:
+    // The graphs are of one model and must outlive the index. Of those with one name, the first counts.
+    explicit PhoneGraphIndex(std::span<const Graph> graphs);
+
+    HeapVector<const Graph*> graphsFor(const Graph& words) const;
+
+private:
+    HeapMap<std::string_view, const Graph*> graphNamed_;
+};
+
 // Lays state graphs of one model side by side. They share their label nodes and nothing else.
 class StateGraphJoiner {
 public:

@@ -145,7 +145,7 @@ std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Gra
     WordExpander expander(words, options, Allowance(bytesOfAll(phoneGraphs)));
     for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
         const std::string_view text = words.wordText(word);
-        const std::string_view name = text.substr(0, text.find_first_of("%,"));
+        const std::string_view name = spokenNameOf(text);
         const Graph* pronunciation = findPhoneGraph(phoneGraphs, name, words[word].modelIndex);
         if (!pronunciation) {
             statusSetText(status, kStatusUndefinedToken, text);

@@ -46,13 +46,14 @@ public:
 private:
     void allocate() {
         searchfC16& joined = *joined_;
-        for (const auto count : {&SearchBody::numStateRecords, &SearchBody::numEntries, &SearchBody::numExits,
-                                 &SearchBody::numEntryValues, &SearchBody::numWords}) {
+        for (const auto count :
+             {&SearchBody::numStateRecords, &SearchBody::numEntries, &SearchBody::numExits, &SearchBody::numWords}) {
             joined.*count = static_cast<uint16_t>(a_.*count + b_.*count);
         }
         joined.numStates = a_.numStates + b_.numStates;
         joined.numArcs = a_.numArcs + b_.numArcs;
         joined.numNotaMap = joined.numWords;
+        if (isSpottingSearch(a_)) joined.numEntryValues = joined.numEntries;
         if (a_.exitValues || b_.exitValues) joined.numExitValues = joined.numExits;
         if (a_.stateValues || b_.stateValues) joined.stateValueCount = joined.numStates;
         joined.numModels = 1;
@@ -125,7 +126,7 @@ private:
             joined.succCount[place] = from.succCount[state];
             joined.predCount[place] = from.predCount[state];
             joined.arcStart[place] = from.arcStart[state] + firstArc;
-            if (state < from.stateValueCount) joined.stateValues[place] = from.stateValues[state];
+            if (state < from.stateValueSpan().size()) joined.stateValues[place] = from.stateValues[state];
         }
     }
 

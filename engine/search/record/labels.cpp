@@ -43,16 +43,14 @@ void dropWordArcs(searchfC16& search, uint32_t state) {
 class PhoneRenamer {
 public:
     PhoneRenamer(Names& names, std::string_view suffix, const searchfC16& taken)
-        : names_(names), suffix_(suffix), taken_(taken), firstNewOffset_(names.phoneNamesSize) {}
+        : names_(names), suffix_(suffix), taken_(taken), modified_(names.phoneNamesSize) {}
 
     // A map takes the phone that it stands for with it.
-    void rename(std::string_view name) {
-        for (Triphone& phone : names_.phoneSpan()) {
-            if (name == nameAt(phone.nameOffset)) renameNamesPhoneme(phone.nameOffset);
-        }
+    void rename(const HeapString& name) {
+        for (Triphone& phone : names_.phoneSpan()) renameIfCalled(name, phone.nameOffset);
         for (PhoneMap& map : names_.mapSpan()) {
-            if (name == nameAt(map.nameOffset) && renameNamesPhoneme(map.nameOffset)) {
-                renameNamesPhoneme(names_.phones[map.phone].nameOffset);
+            if (renameIfCalled(name, map.nameOffset)) {
+                renameIfCalled(phoneName(names_, map.phone), names_.phones[map.phone].nameOffset);
             }
         }
     }
@@ -60,20 +58,17 @@ public:
     bool hasRenamed(std::string_view name) const { return oldNames_.contains(name); }
 
 private:
-    const char* nameAt(uint32_t offset) const { return names_.phoneNames + offset; }
-
-    bool renameNamesPhoneme(uint32_t& nameOffset) {
-        if (nameOffset >= firstNewOffset_ || isCommonPhone(nameAt(nameOffset))) return false;
-        oldNames_.emplace(nameAt(nameOffset));
-        const HeapString newName = makeUniquePhonemeName(nameAt(nameOffset), suffix_, taken_);
-        nameOffset = appendToPool(names_.phoneNames, names_.phoneNamesSize, newName);
+    bool renameIfCalled(const HeapString& name, uint32_t& nameOffset) {
+        const HeapString newName = makeUniquePhonemeName(name, suffix_, taken_);
+        if (!renameNamesPhoneme(names_, nameOffset, name, newName, modified_)) return false;
+        oldNames_.insert(name);
         return true;
     }
 
     Names& names_;
     std::string_view suffix_;
     const searchfC16& taken_;
-    uint32_t firstNewOffset_;
+    HeapVector<bool> modified_;
     HeapSet<HeapString> oldNames_;
 };
 
@@ -104,12 +99,31 @@ Owned<searchfC16> cloneSearchOneWord(const searchfC16& search, std::string_view 
     return clone;
 }
 
-HeapString makeUniquePhonemeName(std::string_view name, std::string_view suffix, const searchfC16& search) {
-    HeapString unique(name);
-    do {
+HeapString makeUniquePhonemeName(std::string_view name, std::string_view suffix, const searchfC16& search,
+                                 RenamingLog log) {
+    if (name.empty() || suffix.empty()) return {};
+    HeapString unique = HeapString(name).append(suffix);
+    while (hasPhoneLabel(search, unique)) {
+        if (log == RenamingLog::kOn) logInfo(" 'new' phoneme '%s' already exists... ", unique.c_str());
         unique += suffix;
-    } while (hasPhoneLabel(search, unique));
+    }
     return unique;
+}
+
+bool renameNamesPhoneme(Names& names, uint32_t& nameOffset, const HeapString& oldName, const HeapString& newName,
+                        HeapVector<bool>& modified, RenamingLog log) {
+    const uint32_t oldOffset = nameOffset;
+    const bool isModified = oldOffset >= modified.size() || modified[oldOffset];
+    if (isModified || oldName != names.phoneNames + oldOffset || isCommonPhone(oldName)) return false;
+
+    nameOffset = appendToPool(names.phoneNames, names.phoneNamesSize, newName);
+    modified[oldOffset] = true;
+    if (log == RenamingLog::kOn) {
+        logInfo("names object phoneme '%s' ", oldName.c_str());
+        logInfo(" -> '%s'\n", newName.c_str());
+        logInfo("    set modified %d to 1 : '%s'\n", static_cast<int>(oldOffset), oldName.c_str());
+    }
+    return true;
 }
 
 int appendPhonemeSuffix(const searchfC16* first, searchfC16* second, Names* names, const char* suffix,
