@@ -62,6 +62,7 @@ bool bindToJava(JNIEnv& env, jobject object, const JavaClass& objectClass, JavaO
 }  // namespace
 
 bool createContext(JNIEnv& env, jobject object) {
+    if (contextOf(env, object)) return false;  // before the lock, which a callback would take out of order
     const std::lock_guard lock(creationLock);
     const JavaClass objectClass(env, object);
     if (!objectClass.exists()) {
