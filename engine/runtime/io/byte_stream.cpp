@@ -42,10 +42,15 @@ void streamDestroy(void* payload) {
 
 constexpr rcTypeDesc kStreamType = {.name = "bytestream", .destroy = streamDestroy};
 
+// False for null. Any other pointer that is no live stream ends the process.
+bool exists(const bytestream* stream) {
+    if (stream) rcCheck(stream);
+    return stream != nullptr;
+}
+
 // How every call starts. False for a null stream.
 bool beginCall(bytestream* stream) {
-    if (!stream) return false;
-    rcCheck(stream);
+    if (!exists(stream)) return false;
     streamSetError(*stream, kStreamOk);
     return true;
 }
@@ -180,14 +185,14 @@ size_t streamVPrintf(bytestream* stream, const char* format, va_list arguments) 
     return streamWrite(stream, text.get(), 1, static_cast<size_t>(length));
 }
 
-streamErrorCode streamError(const bytestream* stream) { return stream ? stream->error : kStreamInvalidHandle; }
+streamErrorCode streamError(const bytestream* stream) { return exists(stream) ? stream->error : kStreamInvalidHandle; }
 
 const char* streamErrorText(int32_t code) {
     return code >= 0 && code < std::ssize(kErrorTexts) ? kErrorTexts[code] : "Operation failed (unknown error code.)";
 }
 
 const char* streamMessage(const bytestream* stream) {
-    return stream && stream->message[0] != '\0' ? stream->message : streamErrorText(streamError(stream));
+    return exists(stream) && stream->message[0] != '\0' ? stream->message : streamErrorText(streamError(stream));
 }
 
 uint32_t streamGetField(bytestream* stream, StreamField field) {
@@ -197,7 +202,7 @@ uint32_t streamGetField(bytestream* stream, StreamField field) {
 
 void streamSetField(bytestream* stream, StreamField field, uint32_t value) {
     const auto index = static_cast<size_t>(field);
-    if (stream && index < std::size(kFields)) stream->*kFields[index] = value;
+    if (exists(stream) && index < std::size(kFields)) stream->*kFields[index] = value;
 }
 
 void streamSetError(bytestream& stream, streamErrorCode code) {

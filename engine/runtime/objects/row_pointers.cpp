@@ -23,6 +23,18 @@ int64_t ndArrayElementCount(Shape dims) {
 }
 
 // A tree with a level per dimension but the last, whose leaves point to the rows.
+void ndArrayBuildRows(void** level, Shape dims, std::byte* data, size_t elementSize) {
+    for (size_t depth = 1; depth < dims.size(); ++depth) {
+        const auto entries = static_cast<size_t>(ndArrayElementCount(dims.first(depth)));
+        const bool isLast = depth + 1 == dims.size();
+        for (size_t i = 0; i < entries; ++i) {
+            const size_t first = i * dims[depth];
+            level[i] = isLast ? static_cast<void*>(data + first * elementSize) : level + entries + first;
+        }
+        level += entries;
+    }
+}
+
 struct NdArray {
     static constexpr const char* kBadShapeText = "zyn failed: invalid dimension values in N-dimensional array";
     static constexpr size_t kLeastShapeLength = 0;
@@ -36,20 +48,20 @@ struct NdArray {
         return total;
     }
 
-    static void buildRows(void** level, Shape dims, std::byte* data, size_t elementSize) {
-        for (size_t depth = 1; depth < dims.size(); ++depth) {
-            const auto entries = static_cast<size_t>(elementCount(dims.first(depth)));
-            const bool isLast = depth + 1 == dims.size();
-            for (size_t i = 0; i < entries; ++i) {
-                const size_t first = i * dims[depth];
-                level[i] = isLast ? static_cast<void*>(data + first * elementSize) : level + entries + first;
-            }
-            level += entries;
-        }
-    }
+    static constexpr auto buildRows = ndArrayBuildRows;
 };
 
 // A pointer per layer of weights, each to a pointer per unit that the layer feeds.
+void layerWeightsBuildRows(void** table, Shape sizes, std::byte* weights, size_t elementSize) {
+    void** row = table + sizes.size() - 1;
+    for (size_t layer = 1; layer < sizes.size(); ++layer) {
+        table[layer - 1] = row;
+        for (int32_t unit = 0; unit < sizes[layer]; ++unit, weights += sizes[layer - 1] * elementSize) {
+            *row++ = weights;
+        }
+    }
+}
+
 struct LayerWeights {
     static constexpr const char* kBadShapeText = "zyn failed: invalid layer sizes neural network";
     static constexpr size_t kLeastShapeLength = 1;
@@ -67,14 +79,7 @@ struct LayerWeights {
         return total;
     }
 
-    static void buildRows(void** table, Shape sizes, std::byte* weights, size_t elementSize) {
-        void** row = table + sizes.size() - 1;
-        for (size_t layer = 1; layer < sizes.size(); ++layer) {
-            table[layer - 1] = row;
-            for (int32_t unit = 0; unit < sizes[layer]; ++unit, weights += sizes[layer - 1] * elementSize)
-                *row++ = weights;
-        }
-    }
+    static constexpr auto buildRows = layerWeightsBuildRows;
 };
 
 template <class Layout>

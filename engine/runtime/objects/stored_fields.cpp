@@ -87,6 +87,8 @@ private:
 
     template <class Visit>
     bool forEach(Elements elements, Visit visit) const {
+        // Records without fields take no bytes, so a few bytes of counts could otherwise buy any amount of time.
+        if (type_->fieldCount == 0) return true;
         HeapVector<std::byte> blank(!elements.start && elements.count > 0 ? type_->structSize + 1 : 0);
         for (size_t i = 0; i < elements.count; ++i) {
             if (!visit(elements.start ? elements.start + i * type_->structSize : blank.data())) return false;
