@@ -120,6 +120,12 @@ TEST_F(EmbeddedExport, TheSourcesOfEveryKindOfArrayCompile) {
                 "char ids[G_grammarLabel_Xa1 == 1 && G_grammarLabel_lightsXon == 2 && G_grammarLabel_Xnota == 3"
                 " && G_grammarLabel_nota == 4 ? 1 : -1];\n",
                 "int", "-fsyntax-only"));
+
+    useModel(NetKind::kMultiLayer);
+    for (const char* codeName : {"dr40", "qg40p"}) {
+        ASSERT_EQ(save(codeName), "");
+        EXPECT_TRUE(compile(sources, "unsigned", "-fsyntax-only")) << codeName;
+    }
 }
 
 TEST_F(EmbeddedExport, TheCompiledArraysEqualTheImages) {

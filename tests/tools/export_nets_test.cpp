@@ -89,6 +89,7 @@ Layers loadV14(const TargetImage& image, size_t inputs, size_t hidden) {
 size_t loadOffset(const TargetImage& image, size_t& at) {
     const int first = image.word(at++);
     if (image.target.wordBits == 24) return first;
+    if (image.target.wordBits == 32) return __builtin_bswap32(first) / 4;
     const int second = image.word(at++);
     return image.indexOf(image.target.has(kByteSwap) ? first << 16 | second : second << 16 | first);
 }
@@ -163,8 +164,9 @@ TEST_F(NetExport, TheEnglishModelAndACompiledSearchLeaveThroughThePublicCall) {
         const TargetImage search(codeName, folder_.file("search.raw"));
         EXPECT_EQ(wordsInSource(folder_.file("search.c"), search.target), search.words(0, search.wordCount()));
         const std::string header = readTextFile(folder_.file("search.h"));
-        for (const char* phrase : {"_turn_on_the_lights", "_volume_up"})
+        for (const char* phrase : {"_turn_on_the_lights", "_volume_up"}) {
             EXPECT_NE(header.find(phrase), header.npos) << header;
+        }
     }
 }
 

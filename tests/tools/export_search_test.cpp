@@ -230,6 +230,29 @@ TEST_F(SearchExport, RefusesWhatTheFormatCannotHold) {
     EXPECT_EQ(dump("qa38"), kTooLarge);  // its penalties and floors push the byte offsets beyond 16 bits
 }
 
+TEST_F(SearchExport, RefusesMoreListsOrDurationsThanALinkCanReach) {
+    const auto resultFor = [&](const char* codeName, size_t innerStates, auto vary) {
+        SearchSketch sketch;
+        sketch.addPhrase("word", std::vector<uint16_t>(innerStates + 1, 1), {.maxFrames = 9});
+        for (size_t i = 0; i < innerStates; ++i) vary(sketch.states[i], i, innerStates);
+        load(sketch, false);
+        return dump(codeName);
+    };
+    // Three successors and three predecessors each, in lists that no other state has.
+    const auto addSkips = [](SketchedState& state, size_t i, size_t last) {
+        if (i + 4 <= last) state.next = {i + 1, i + 2, i + 4};
+    };
+    EXPECT_EQ(resultFor("qb38", 5400, addSkips), SearchDumpResult::kOk);
+    EXPECT_EQ(resultFor("qb38", 5500, addSkips), SearchDumpResult::kTooLarge);
+
+    const auto makeUnique = [](SketchedState& state, size_t i, size_t) {
+        state.minFrames = 1 + i % 64;
+        state.maxFrames = 100 + i / 64;
+    };
+    EXPECT_EQ(resultFor("qb34", 2048, makeUnique), SearchDumpResult::kOk);
+    EXPECT_EQ(resultFor("qb34", 2049, makeUnique), SearchDumpResult::kTooLarge);
+}
+
 TEST_F(SearchExport, ReportsBadArgumentsAndFiles) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(dump("zz38"), SearchDumpResult::kUnknownTarget);

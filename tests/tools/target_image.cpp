@@ -23,6 +23,7 @@ Numbers TargetImage::words(size_t first, size_t count) const {
 }
 
 Numbers TargetImage::weights(size_t& index, size_t count) const {
+    constexpr int kMultiLayerVersion = 20;  // such a file leaves half of each 32-bit word empty
     Numbers values;
     const auto take = [&](int bits, std::initializer_list<int> bytes) {
         for (const int byte : bytes) values.push_back(static_cast<int8_t>(bits >> 8 * byte));
@@ -35,7 +36,7 @@ Numbers TargetImage::weights(size_t& index, size_t count) const {
             take((bits | word(index++) << 16) ^ 0x80808080, {0, 2, 1, 3});
         } else if (target.family == 12) {
             take(bits | word(index++) << 16, {2, 0, 3, 1});
-        } else if (target.wordBits == 32) {
+        } else if (target.wordBits == 32 && word(0) != kMultiLayerVersion) {
             take(bits, {3, 2, 1, 0});
         } else if (target.wordBits == 24) {
             take(bits, {0, 1, 2});

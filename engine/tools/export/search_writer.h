@@ -1,4 +1,5 @@
 // Exports a search as three files: its image, the same as a C array, and the header with its vocabulary.
+// search_image.h describes the layout.
 #pragma once
 
 #include "tools/export/export_files.h"

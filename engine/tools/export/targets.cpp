@@ -7,11 +7,11 @@ namespace zyn {
 namespace {
 
 // Not every combination of traits gives offsets that agree with the image and the source. A new row keeps to these:
-// - 8 and 16 bits: any of kUnpacked, kPadRows and kByteSwap; in the two families that multiply four weights at once,
-//   only kUnpacked.
+// - 8 and 16 bits: any of kUnpacked, kPadRows and kByteSwap, but not kLong32, whose values the source's 16-bit elements
+//   cannot hold. The two families that multiply four weights at once take only kUnpacked, because their 32-bit values
+//   are neither padded nor swapped.
 // - 24 bits: kWord24 with either kUnpacked, or kPack24 and no kPadRows; kNnsvCapable only in kFamilyYMemory.
-// - 32 bits: kFamilyLongWords with kWord32, kLong32 and kPadRows, and not kNnsvCapable, since an offset takes one word
-//   of the image but two of the source.
+// - 32 bits: kFamilyLongWords with kWord32, kLong32 and kPadRows; kUnpacked only in version 40.
 // - Version 34 has 8 or 16 bits. Version 40 takes no two-layer net, so it is kNnsvCapable.
 constexpr EmbeddedTarget embeddedTargetTable[] = {
     {"qa34", 1, 8},
@@ -48,13 +48,14 @@ constexpr EmbeddedTarget embeddedTargetTable[] = {
     {"qf38", kFamilyYMemory, 24, kWord24 | kPack24 | kNnsvCapable},
     {"qf40", kFamilyYMemory, 24, kWord24 | kPack24 | kNnsvCapable},
     {"qg36p", kFamilyLongWords, 32, kWord32 | kLong32 | kPadRows},
-    {"qg38p", kFamilyLongWords, 32, kWord32 | kLong32 | kPadRows},
+    {"qg38p", kFamilyLongWords, 32, kWord32 | kLong32 | kPadRows | kNnsvCapable},
+    {"qg40p", kFamilyLongWords, 32, kWord32 | kLong32 | kPadRows | kNnsvCapable},
+    {"qg40pu", kFamilyLongWords, 32, kWord32 | kLong32 | kPadRows | kUnpacked | kNnsvCapable},
     {"qh34", kFamilyRomSegment, 16},
     {"qh36", kFamilyRomSegment, 16},
     {"qh38", kFamilyRomSegment, 16},
     {"qh40", kFamilyRomSegment, 16, kNnsvCapable},
     {"qj34", 7, 8, kByteSwap},
-    {"qj36", 7, 8, kByteSwap},
     {"qj38", 7, 8, kByteSwap},
     {"qj40", 7, 8, kByteSwap | kNnsvCapable},
     {"qk36", 8, 24, kWord24 | kPack24},
@@ -85,7 +86,6 @@ constexpr EmbeddedTarget embeddedTargetTable[] = {
     {"qu40b", 14, 16, kByteSwap | kNnsvCapable},
     {"qw38p", 15, 8, kPadRows},
     {"qw40p", 15, 8, kPadRows | kNnsvCapable},
-    {"qy36", 16, 16, kByteSwap},
     {"qy38", 16, 16, kByteSwap},
     {"qy40", 16, 16, kByteSwap | kNnsvCapable},
 };

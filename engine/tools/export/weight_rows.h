@@ -1,5 +1,11 @@
 // How both net formats store rows of 8-bit weights: in groups that leave out long runs of zeros at either end, and
-// packed into the target's words.
+// packed into the target's words. The first line that fits a target applies; bytes go from the least significant:
+//     kUnpacked              one weight per word, with its sign extended
+//     kFamilyOffsetBinary    w0 w2 w1 w3 in a 32-bit value, each plus 128
+//     kFamilyInterleaved     w1 w3 w0 w2 in a 32-bit value
+//     kLong32                two-layer nets only: w0 w1 w2 w3 in kFamilyLongWords, otherwise w3 w2 w1 w0
+//     kPack24                w0 w1 w2 in a 24-bit word
+//     any other              w0 w1 in a word
 #pragma once
 
 #include <array>

@@ -70,6 +70,8 @@ void WordWriter::writeTargetOffset(uint32_t byteOffset) {
     const uint32_t offset = target_.wordBits == 16 ? byteOffset / 2 : byteOffset;
     const bool swapped = target_.has(kByteSwap);
     putBytes(offset, target_.has(kWord24) ? 3 : 4, targetOrder());
+    // As two halves it would take two elements of the array, and move everything behind it away from its offset.
+    if (target_.has(kWord32)) return printLong(swapped ? offset : __builtin_bswap32(offset));
     if (target_.has(kWord24)) {
         return source_.print(swapped ? "%5u, \t // 0x%06x\n" : "%9u, \t // 0x%06x\n", offset, offset);
     }

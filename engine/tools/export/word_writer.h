@@ -38,7 +38,7 @@ public:
     // The low 24 bits, little-endian.
     void writeInt24(int32_t value);
 
-    // 32 bits, or one 24-bit word. A 16-bit target gets it halved.
+    // 32 bits, or one 24-bit word; little-endian unless kByteSwap. A 16-bit target gets it halved.
     void writeTargetOffset(uint32_t byteOffset);
 
     // Level 0 writes nothing, level 1 a line, and level 2 an empty line before it.
