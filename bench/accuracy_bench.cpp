@@ -18,9 +18,14 @@ struct Manner {
     double rate;
     double pitch;
 };
-constexpr Manner kManners[] = {{0.85, 0.9}, {0.92, 1.15}, {1, 0.85}, {1.08, 1.2}, {1.15, 1.05}};
 
-Room noisyRoom(size_t take) { return {.speechRms = 2500, .noiseSigma = 250, .seed = static_cast<int32_t>(take)}; }
+// Nothing was tuned on these manners and noises. Whoever tunes the model on them must measure on others.
+constexpr Manner kManners[] = {{0.86, 1.12}, {0.94, 0.87}, {1.02, 1.18}, {1.09, 0.93}, {1.14, 1.08}};
+constexpr size_t kFirstSeed = 5000;
+
+Room noisyRoom(size_t take) {
+    return {.speechRms = 2500, .noiseSigma = 250, .seed = static_cast<int32_t>(kFirstSeed + take)};
+}
 
 // Every voice in every manner, and then the same again.
 Talker talkerOf(size_t take) {
