@@ -98,6 +98,18 @@ TEST_F(Adaptation, EachNetLearnsItsOwnVoiceWithEitherTrainer) {
     }
 }
 
+// The digest is only what one build gave: the point is that the 32-bit and the 64-bit build both give it.
+TEST_F(Adaptation, FixedPointNetsAreTheSameInEveryBuild) {
+    add(1, 3, 7);
+    add(2, 3, 30);
+    ASSERT_TRUE(adapt({.flags = 0, .samplesPerClass = 20, .epochs = 3}));
+    uint32_t digest = 0;
+    for (const cnnC* adapted : {subject().targetNet, subject().antiNet}) {
+        for (const uint8_t byte : storedBytes(*adapted)) digest = digest * 31 + byte;
+    }
+    EXPECT_EQ(digest, 841629052u);
+}
+
 TEST_F(Adaptation, WithoutEpochsBothNetsAreTheBaseNet) {
     const Owned<nnC> base = cnnToNnFloat(*net);
     base->weightSpan().back() = 1.9f;
