@@ -84,7 +84,7 @@ std::string expectedPath(Form form, const std::string& sentence) {
 }
 
 TEST(AcousticExpansion, GivesEverySentenceTheStatesOfItsContexts) {
-    const Lexicon lexicon = {{"ab", "a b"}, {"c", "c"}, {"either", "(a | c) b [a]"}, {"aab", "<a> b"}};
+    const Lexicon lexicon = {{"ab", "a b"}, {"c", "c"}, {"either", "(a | c) b [a]"}, {"aab", "<a> b"}, {"sea", "c"}};
     const struct {
         const char* grammar;
         Strings sentences;
@@ -93,6 +93,8 @@ TEST(AcousticExpansion, GivesEverySentenceTheStatesOfItsContexts) {
         {"g = ab | ab c;", {"a b <ab>", "a b <ab> c <c>"}},
         {"g = [c] ab [c];", {"a b <ab>", "c <c> a b <ab>", "a b <ab> c <c>", "c <c> a b <ab> c <c>"}},
         {"g = either c;", {"a b <either> c <c>", "c b <either> c <c>", "a b a <either> c <c>", "c b a <either> c <c>"}},
+        {"g = (c | sea) c (c | sea);",
+         {"c <c> c <c> c <c>", "c <c> c <c> c <sea>", "c <sea> c <c> c <c>", "c <sea> c <c> c <sea>"}},
         {"g = <c>;", {"c <c>", "c <c> c <c>", "c <c> c <c> c <c>", "c <c> c <c> c <c> c <c>"}},
         {"g = aab;", {"a b <aab>", "a a b <aab>", "a a a b <aab>"}},
         {"g = <ab | c>;",

@@ -1,6 +1,7 @@
 #include "search/states/acoustic_expansion.h"
 
 #include <numeric>
+#include <tuple>
 
 #include "runtime/base/formatted.h"
 #include "search/graph/editing.h"
@@ -32,13 +33,35 @@ bool resolvePhone(Node& node, NamesList models, errorStatus& status) {
     return true;
 }
 
+// Neighbours with equal keys call for the same states.
+using ContextKey = std::tuple<bool, uint16_t, uint32_t>;
+
+ContextKey contextKeyOf(const Graph& graph, NodeIndex neighbour) {
+    const bool givesPhone = isNode(neighbour) && !graph.isWord(neighbour);
+    if (!givesPhone) return {false, 0, neighbour};
+    return {true, graph[neighbour].modelIndex, graph[neighbour].scratch};
+}
+
 // In a phone that follows itself the lists grow on the way, and the new neighbours are contexts too.
+//
+// In a large loop most pairs add nothing: the predecessor has met a successor like this one, and the successor a
+// predecessor like that one. Those are passed over.
 bool addStatesOfEveryContext(const PhoneExpansion& expansion, errorStatus& status) {
     const Graph& graph = expansion.graph;
+    HeapMap<ContextKey, size_t> successorsMetBy;
+    HeapSet<ContextKey> rightContexts;
+    HeapVector<uint8_t> isFirstOfItsContext;  // per successor
     for (size_t before = 0; before < graph[expansion.phone].predecessors.size(); ++before) {
+        const NodeIndex predecessor = graph[expansion.phone].predecessors[before];
+        size_t& successorsMet = successorsMetBy[contextKeyOf(graph, predecessor)];
         for (size_t after = 0; after < graph[expansion.phone].successors.size(); ++after) {
-            const NodeIndex predecessor = graph[expansion.phone].predecessors[before];
+            if (after < successorsMet && !isFirstOfItsContext[after]) continue;
+            successorsMet = std::max(successorsMet, after + 1);
+
             const NodeIndex successor = graph[expansion.phone].successors[after];
+            if (after == isFirstOfItsContext.size()) {
+                isFirstOfItsContext.push_back(rightContexts.insert(contextKeyOf(graph, successor)).second);
+            }
             const bool added = needsAllContexts(expansion.record(), predecessor, successor)
                                    ? expandSingleNode(expansion, status)
                                    : applyAcousticModelInPlace(expansion, predecessor, successor, status);
@@ -120,7 +143,8 @@ public:
 
     bool expand(NodeIndex phone, errorStatus& status) {
         const NodeIndex label = labelNodeOf(phone);
-        const PhoneExpansion expansion{graph_, models_, phone, label, graph_.nodeCount(), labelOn_};
+        const NodeIndex word = graph_.wordSuccessor(phone);
+        const PhoneExpansion expansion{graph_, models_, phone, label, word, graph_.nodeCount(), labelOn_};
         if (!addStatesOfEveryContext(expansion, status)) return false;
         if (labelOn_ == LabelOn::kLastState) splitOffEndings(expansion);
 

@@ -109,9 +109,21 @@ NodeIndex findOrAddStateNode(const PhoneExpansion& expansion, uint16_t state, ui
     return index;
 }
 
+// Most arcs are asked for many times. Both ends list an arc, so the shorter list tells whether it is there.
+void addPathArc(Graph& graph, NodeIndex from, NodeIndex to) {
+    if (!isNode(from) || !isNode(to)) return graph.addArc(from, to);
+    ArcList& successors = graph[from].successors;
+    ArcList& predecessors = graph[to].predecessors;
+    const bool isThere =
+        successors.size() < predecessors.size() ? arcListContains(successors, to) : arcListContains(predecessors, from);
+    if (isThere) return;
+    successors.push_back(to);
+    predecessors.push_back(from);
+}
+
 void linkLabels(const PhoneExpansion& expansion, NodeIndex state) {
     Graph& graph = expansion.graph;
-    if (const NodeIndex word = graph.wordSuccessor(expansion.phone); isNode(word)) graph.addLabelArc(state, word);
+    if (isNode(expansion.word)) graph.addLabelArc(state, expansion.word);
     graph.addLabelArc(state, expansion.phoneLabel);
 }
 
@@ -178,13 +190,13 @@ bool applyAcousticModelInPlace(const PhoneExpansion& expansion, NodeIndex predec
         if (!isState(state)) return false;
 
         const NodeIndex node = findOrAddStateNode(expansion, state, position);
-        graph.addArc(last, node);
+        addPathArc(graph, last, node);
         if (!first) first = node;
         last = node;
     }
     if (!first) return statusSetText(status, kStatusMissingModel, "no nodes created");
 
-    graph.addArc(last, successor);
+    addPathArc(graph, last, successor);
     linkLabels(expansion, expansion.labelOn == LabelOn::kFirstState ? *first : last);
     return true;
 }

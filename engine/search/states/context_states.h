@@ -19,6 +19,7 @@ struct PhoneExpansion {
     NamesList models;
     NodeIndex phone;
     NodeIndex phoneLabel;
+    NodeIndex word;  // the one that the phone ends; kGraphEnd for none
     NodeIndex firstState;
     LabelOn labelOn;
 
