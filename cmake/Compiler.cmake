@@ -24,6 +24,10 @@ if(HALVENMOOR_SANITIZE)
     add_compile_options(-fsanitize=${HALVENMOOR_SANITIZE} -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${HALVENMOOR_SANITIZE})
 endif()
+if(HALVENMOOR_FUZZ)
+    # Tracing comparisons halves the speed, and the mutator knows the fields and tokens anyway.
+    add_compile_options(-fno-sanitize-coverage=trace-cmp,indirect-calls)
+endif()
 
 add_library(strict_warnings INTERFACE)
 target_compile_options(strict_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers -Werror)

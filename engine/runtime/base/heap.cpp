@@ -7,6 +7,13 @@
 #include "runtime/base/log.h"
 #include "zyn/memory.h"
 
+// To the address sanitiser a header is out of bounds, or it would miss an index of -1. Only this file may touch one.
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(start, size)
+#endif
+
 namespace zyn {
 namespace {
 
@@ -27,7 +34,7 @@ int32_t requestedBytes(int64_t size) { return saturate32(saturate32(size) + kHea
 
 BlockHeader* headerOf(const void* block) { return static_cast<BlockHeader*>(const_cast<void*>(block)) - 1; }
 
-BlockHeader* liveHeaderOf(const void* block) {
+[[gnu::no_sanitize_address]] BlockHeader* liveHeaderOf(const void* block) {
     if (!block || headerOf(block)->guard != kLiveGuard) {
         DBPanic("Unknown heap pointer %p: it was not returned by an allocation call for this heap memory manager.",
                 block);
@@ -36,7 +43,9 @@ BlockHeader* liveHeaderOf(const void* block) {
 }
 
 void* openBlock(void* memory, int64_t size) {
-    return new (memory) BlockHeader{static_cast<int32_t>(size), kLiveGuard} + 1;
+    auto* header = new (memory) BlockHeader{static_cast<int32_t>(size), kLiveGuard};
+    ASAN_POISON_MEMORY_REGION(header, sizeof *header);
+    return header + 1;
 }
 
 }  // namespace
@@ -64,7 +73,7 @@ void* heapRealloc(void* block, int64_t size) {
     return openBlock(memory, size);
 }
 
-void heapFree(const void* block) {
+[[gnu::no_sanitize_address]] void heapFree(const void* block) {
     if (!block) return;
     if (headerOf(block)->guard == kFreedGuard) DBPanic("Attempt to free already free()ed pointer.");
     BlockHeader* header = liveHeaderOf(block);
@@ -72,7 +81,7 @@ void heapFree(const void* block) {
     std::free(header);
 }
 
-int32_t heapBlockSize(const void* block) { return liveHeaderOf(block)->size; }
+[[gnu::no_sanitize_address]] int32_t heapBlockSize(const void* block) { return liveHeaderOf(block)->size; }
 
 }  // namespace zyn
 
