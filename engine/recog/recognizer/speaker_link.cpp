@@ -72,7 +72,9 @@ void SpeakerLink::keepSpot(const wordGraph& states) {
 
 void SpeakerLink::publishSpot() {
     if (!spotStates_ || !speaker_->keepAlignment) return;
-    const Owned<speakerModList> replaced(std::exchange(speaker_->modList, cloneRecord(*spotStates_).release()));
+    // A file may have brought more than one list.
+    for (speakerModList& list : spanOf(speaker_->modList, speaker_->numModLists)) clearRecord(list);
+    replaceArray(speaker_->modList, cloneRecord(*spotStates_).release());
     speaker_->numModLists = 1;
 }
 
