@@ -9,6 +9,10 @@ namespace {
 
 constexpr uint16_t kPronunciationsPerWord = 3;
 constexpr uint8_t kPhraseSpotting = 1;
+constexpr int32_t kDecoderFloor = -16000;  // PS_ABSBEAM of a new search, as a score
+
+// One start score at or below the floor makes the engine refuse all audio, and one beyond 16 bits wraps around.
+bool isUsableStartScore(int32_t paramA) { return paramA == kUnset || (paramA > kDecoderFloor && paramA <= INT16_MAX); }
 
 // Word boundaries alone are what is left of a text without a letter that the model knows.
 bool hasPhones(std::string_view pronunciation) {
@@ -26,6 +30,10 @@ void EntryList::addPhrase(const char* phrase, const char* substitution) {
     if (!parsed.pronunciation.empty()) session_.explicitPronunciation = true;
 
     const std::string text(parsed.text);
+    if (!isUsableStartScore(parsed.attributes.paramA)) {
+        session_.log("%EparamA %d is out of range for \"%s\"", parsed.attributes.paramA, text.c_str());
+        return;
+    }
     const std::optional<std::string> normalised = parsed.isSpecial() ? text : normalise(text);
     if (!normalised || normalised->empty()) {
         session_.log("%ENormalization failed for \"%s\"", text.c_str());

@@ -1,8 +1,8 @@
 // From a list of phrases (see phrase_syntax.h) to a search that spots them with the session's main recogniser.
 //
-// A phrase that cannot be normalised or pronounced is logged and left out. The search is the caller's until it is
-// started. While "/sdcard/ZYN.srch" exists, each build turns the session's debug mode on, and writes the search there
-// and its grammar beside it.
+// A phrase that cannot be normalised or pronounced, or whose paramA is out of range, is logged and left out. The search
+// is the caller's until it is started. While "/sdcard/ZYN.srch" exists, each build turns the session's debug mode on,
+// and writes the search there and its grammar beside it.
 #pragma once
 
 #include "jni/session/session.h"

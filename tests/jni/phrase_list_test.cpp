@@ -117,6 +117,13 @@ TEST_F(PhraseList, NoPhraseSpoilsTheOthers) {
     }
 }
 
+TEST_F(PhraseList, AnExtremeStartScoreCostsOnlyItsPhrase) {
+    useNoDefaults();
+    EXPECT_EQ(resultsOf(build({"a:-15999;suit", "a:32767;bean", "a:32768;dome"})), (Results{"suit", "bean"}));
+    start({"a:-15999;suit", "a:-16000;dome", "a:-40000;bean", "a:-500;b:500;cat"});
+    EXPECT_EQ(hear(said("cat")), Texts{"cat"});
+}
+
 TEST_F(PhraseList, AFailingListIsShortenedUntilItCompiles) {
     const NullableTexts phrases = {"cat", nullptr, "zoo %s", "dome"};
     EXPECT_FALSE(build(phrases));
