@@ -25,10 +25,11 @@ constexpr uint32_t kBufferSamples = 512;
 constexpr size_t kFrameShift = 240;
 constexpr size_t kGrainSamples = std::lcm(kBufferSamples, kFrameShift);
 
-void require(bool holds, const std::string& fault) {
+void require(bool holds, const char* fault) {
     if (!holds) throw std::runtime_error(fault);
 }
 
+// Exact to the byte, but small freed blocks count as used: a round may allocate only what the one before it did.
 struct Footprint {
     ptrdiff_t descriptors = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     size_t heapBytes = mallinfo2().uordblks + mallinfo2().hblkhd;
@@ -85,10 +86,12 @@ void soak(double hours, Spotter& spotter, const Samples& talk, const Samples& re
         return rounds * static_cast<double>(talk.size() + request.size()) / kSamplesPerHour;
     };
     const auto playRound = [&] {
-        const std::string round = "round " + std::to_string(++rounds);
-        require(spotter.hear(talk).empty(), round + ": the talk was taken for the wake phrase");
-        const std::vector<float> scores = spotter.hear(request);
-        require(scores.size() == 1, round + ": the wake phrase was heard " + std::to_string(scores.size()) + " times");
+        ++rounds;
+        const std::vector<float> mistakes = spotter.hear(talk), scores = spotter.hear(request);
+        if (!mistakes.empty() || scores.size() != 1) {
+            throw std::runtime_error("round " + std::to_string(rounds) + ": " + std::to_string(mistakes.size()) +
+                                     " spots in the talk, " + std::to_string(scores.size()) + " in the request");
+        }
         return scores.front();
     };
 
