@@ -310,11 +310,15 @@ TEST_F(ToneEnrollment, AntiDataComeFromAroundThePhraseAndThenFromThePadding) {
 TEST_F(ToneEnrollment, AFailedEnrollmentLeavesTheSubjectsAsTheyWere) {
     speaker = makeSpeaker(1);
     ASSERT_NE(enroll(TakeList({take("m u n", 20, 10)}), {"m u n"}), "");
+    speakerSubject& user = *findSubject(*speaker, kUser);
+    replaceOptional(user.targetNet, user.numTargetNets, cloneRecord(*model.twoLayerNet));
+    const cnnC* heldNet = user.targetNet;
     const Bytes before = storedBytes(*speaker);
     const auto expectFailure = [&](const std::string& result, const char* text) {
         EXPECT_EQ(result, "") << text;
         EXPECT_TRUE(log.contains(text)) << log.text();
         EXPECT_EQ(storedBytes(*speaker), before) << text;
+        EXPECT_EQ(user.targetNet, heldNet) << text;
     };
     expectFailure(enroll(cats, {}), "Error: numWav=2 and numPron=0, neither can be <= 0\n");
     expectFailure(enroll(cats, {"k a t", ""}), "Error: Speaker_selectBestPronAndStore: no pronun");

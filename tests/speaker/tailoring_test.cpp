@@ -223,6 +223,11 @@ TEST_F(Appending, HandsOutNothingWhenThePartsDoNotFit) {
     };
     expectFailure(join(appendSearchCnn, model.twoLayerNet, net.get(), CNN_JOIN_FIRST_HIDDEN), "concatCnnC failed");
     expectFailure(join(appendSearchCnnPruned, net.get(), nullptr, CNN_JOIN_FIRST_HIDDEN), "Error pruning network\n");
+    const Owned<cnnC> doubled(::cnnDoubleOutputs(net.get())), halved(::cnnKeepFirstHalfOutputs(net.get()));
+    for (const auto& [firstNet, secondNet] : {std::pair(&doubled, &net), {&halved, &net}, {&net, &halved}}) {
+        expectFailure(join(appendSearchCnn, firstNet->get(), secondNet->get(), CNN_JOIN_FIRST_HIDDEN),
+                      "do not have the outputs of their searches\n");
+    }
     first.search->frameMs = 10;
     expectFailure(join(appendSearchDnn, *net), "internal error: concatSearch() failed");
     second.search->stateRecords[0].model = 999;

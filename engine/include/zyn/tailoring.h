@@ -26,9 +26,9 @@ ZYN_API descript3* combineNames(const descript3* first, const descript3* second)
  * each setting for pruning and durations it takes the lower. The arguments stay the caller's, and so do the results:
  * the net, the decoder and that one's compiled search (zyn/model_parts.h).
  *
- * The first decoder and its net may both be NULL. joinMode is that of concatCnnC, and sharedLayerMask that of
- * dnnConcat; an adapted net has a hidden layer of its own. The pruned variants drop all that the second search does not
- * use. */
+ * Each net must have the outputs of its search; the first decoder and its net may both be NULL. joinMode is that of
+ * concatCnnC, and sharedLayerMask that of dnnConcat; an adapted net has a hidden layer of its own. The pruned variants
+ * drop all that the second search does not use. */
 ZYN_API int appendSearchCnn(const searchfV6* first, const searchfV6* second, const cnnC* firstNet,
                             const cnnC* secondNet, const char* firstPrefix, const char* secondPrefix,
                             searchfV6** joined, cnnC** joinedNet, uint16_t endDelayMs, uint16_t joinMode);

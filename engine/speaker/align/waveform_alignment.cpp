@@ -6,6 +6,7 @@
 #include "speaker/align/alignment.h"
 #include "speaker/align/force_search.h"
 #include "speaker/subjects/refusal.h"
+#include "speaker/subjects/row_arrays.h"
 
 namespace zyn {
 namespace {
@@ -48,10 +49,7 @@ void cutToPhrase(AlignedWaveform& aligned, float frameMs) {
     Alignment& alignment = aligned.alignment;
     if (alignment.phones.empty() || alignment.states.empty()) return;
     const uint16_t first = alignment.states.segments.front().begin;
-    FrameBlock phrase(alignment.states.segments.back().end - first, aligned.frames.width());
-    const auto values = aligned.frames.values().subspan(size_t{first} * phrase.width(), phrase.values().size());
-    std::ranges::copy(values, phrase.values().begin());
-    aligned.frames = std::move(phrase);
+    aligned.frames = gatherRows(aligned.frames.rows().first(alignment.states.segments.back().end).from(first));
 
     for (wordGraph* level : {&alignment.words, &alignment.phones, &alignment.states}) level->rebaseFrameTimes(first);
     aligned.startMs = static_cast<uint32_t>(truncateToInt(first * frameMs));

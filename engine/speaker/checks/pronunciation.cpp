@@ -3,6 +3,7 @@
 #include <span>
 
 #include "runtime/base/heap.h"
+#include "search/text/tokens.h"
 
 namespace zyn {
 namespace {
@@ -50,10 +51,7 @@ std::string_view withoutTone(std::string_view phone) {
 
 HeapVector<std::string_view> phonesOf(std::string_view text, Tones tones) {
     HeapVector<std::string_view> phones;
-    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
-        end = std::min(text.find(' ', start), text.size());
-        const std::string_view token = text.substr(start, end - start);
-        if (token.empty()) continue;
+    for (const std::string_view token : splitAt(text, ' ')) {
         const std::string_view phone = token.substr(0, token.find(','));
         phones.push_back(tones == Tones::kIgnore ? withoutTone(phone) : phone);
     }

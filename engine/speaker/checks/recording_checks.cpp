@@ -73,8 +73,9 @@ bool allHoldWords(std::span<const wordGraph* const> alignments) {
         const HeapVector<Segment>& phones = alignments[index]->segments;
         logInfo("Error: no word info in model alignment list: %zu >= widx=%zu,N=%zu\n", phones.size(), index,
                 phones.size());
-        for (const Segment& phone : phones)
+        for (const Segment& phone : phones) {
             logInfo("%d %d %s\n", phone.begin, phone.end, HeapString(phone.name).c_str());
+        }
         return false;
     }
     return true;
@@ -90,8 +91,9 @@ void judgeVowels(const CheckRequest& request, const Verdicts& verdicts) {
     for (size_t recording = 0; recording < request.alignments.size(); ++recording) {
         float vowelMs = 0;
         for (const Segment& phone : wordPhonesOf(request.alignments[recording])) {
-            if (beginsWithVowel(phone.name))
+            if (beginsWithVowel(phone.name)) {
                 vowelMs += static_cast<float>(phone.end - phone.begin) * request.framePeriodMs;
+            }
         }
         verdicts.judge(recording, ZYN_CHECK_VOWEL_DURATION, vowelMs);
         verdicts.judge(recording, ZYN_CHECK_VOWEL_REPEATS, repeatRatio);

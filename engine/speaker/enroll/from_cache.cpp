@@ -4,6 +4,7 @@
 #include "speaker/enroll/choice.h"
 #include "speaker/enroll/storing.h"
 #include "speaker/subjects/refusal.h"
+#include "speaker/subjects/row_arrays.h"
 
 namespace zyn {
 namespace {
@@ -14,12 +15,9 @@ std::span<enrollCache> entriesOf(const userCache* cache) {
 
 const searchfC16* searchOf(const enrollCache& entry) { return entry.numSearches > 0 ? entry.search : nullptr; }
 
-// The counts may come from a file, so no more frames are trusted than there are values for.
 FeatureRows rowsOf(const featCache& features) {
-    if (features.cacheDim <= 0) return {};
-    const auto width = static_cast<uint32_t>(features.cacheDim);
-    const auto stored = static_cast<uint32_t>(spanOf(features.cacheValues, features.cacheValueCount).size() / width);
-    return {features.cacheValues, std::min(saturate<uint32_t>(features.cacheFrameCount), stored), width, width};
+    return storedRows(spanOf(features.cacheValues, features.cacheValueCount), features.cacheFrameCount,
+                      features.cacheDim);
 }
 
 wordGraph statesOf(const segCache& alignment) {
@@ -109,8 +107,9 @@ int Speaker_storeRecordingsAndAntiData(Speaker* speaker, const userCache* cache,
                                        int16_t force, int16_t antiPercentOwn, int16_t antiPercentPadded) {
     if (!speaker) return refuse("Error: no speaker object\n");
     const std::span<const enrollCache> entries = entriesOf(cache);
-    if (!cache || cache->bestEntry < 0 || cache->bestEntry >= std::ssize(entries))
+    if (!cache || cache->bestEntry < 0 || cache->bestEntry >= std::ssize(entries)) {
         return refuse("Error accessing search\n");
+    }
 
     HeapVector<AlignedTake> takes;
     for (const enrollCache& entry : entries) {

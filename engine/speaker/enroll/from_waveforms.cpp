@@ -105,8 +105,9 @@ char* Speaker_selectBestPronAndStore(Speaker* speaker, uint16_t subjectId, uint1
     if (!frontEnd) return nullptr;
     const std::optional<Waveforms> waveforms = Waveforms::from(recordingCount, recordings, sampleCounts, kSampleRate);
     if (!waveforms) return nullptr;
-    if (config->sampleRate != kSampleRate)
+    if (config->sampleRate != kSampleRate) {
         return refuse("Error: Speaker_selectBestPronAndStore UDT requires 16K smp.frq");
+    }
 
     const ForceRecipe recipe = {names,   config->framePeriodMs, shortpen,       longpen,
                                 garbage, durationWeight,        stateSkips != 0};

@@ -36,8 +36,9 @@ int16_t speechScoreOf(const wordGraph& states, const FastSearch& decoder) {
     const int categoryCount = names ? names->realCount : decoder.search().numOutputs - kFillerSlots;
     int32_t score = 0;
     for (const Segment& state : states.segments) {
-        if (!state.name.starts_with(kSilencePhoneName) && state.labelId < categoryCount)
+        if (!state.name.starts_with(kSilencePhoneName) && state.labelId < categoryCount) {
             score = wrapAdd(score, state.score);
+        }
     }
     return wrap16(score);
 }

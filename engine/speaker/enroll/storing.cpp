@@ -15,12 +15,21 @@ namespace {
 // Frames this close to the phrase may still hold some of it.
 constexpr uint32_t kPhraseMargin = 4;
 
-// Puts a subject back as it was, unless the changes are kept.
+// Puts a subject's recordings back as they were, unless the changes are kept. Its nets must stay where they are: the
+// caller may hold one, even to enroll with.
 class Rollback {
 public:
-    explicit Rollback(speakerSubject* subject) : subject_(subject), saved_(subject ? cloneRecord(*subject) : nullptr) {}
+    explicit Rollback(speakerSubject* subject) : subject_(subject) {
+        if (!subject) return;
+        saved_ = cloneRecord(speakerSubject{.numRecordings = subject->numRecordings,
+                                            .maxRecordings = subject->maxRecordings,
+                                            .recordings = subject->recordings});
+    }
     ~Rollback() {
-        if (saved_) std::swap(*subject_, *saved_);
+        if (!saved_) return;
+        std::swap(subject_->numRecordings, saved_->numRecordings);
+        std::swap(subject_->maxRecordings, saved_->maxRecordings);
+        std::swap(subject_->recordings, saved_->recordings);
     }
 
     void keepChanges() { saved_.reset(); }
@@ -88,8 +97,9 @@ bool storeAgainstEachState(speakerSubject& antiSubject, FeatureRows frames, cons
 bool addAntiData(Speaker& speaker, speakerSubject& antiSubject, std::span<const AlignedTake> takes,
                  const AntiDataRequest& request, uint32_t userRecordings) {
     FrameRuns collected(speaker.featDim);
-    for (const AlignedTake& take : takes)
+    for (const AlignedTake& take : takes) {
         addFramesAroundPhrase(collected, take, shareOf(request.count, request.percentOwn));
+    }
     addPadFrames(collected, shareOf(request.count, request.percentPadded));
 
     const FeatureRows frames = collected.rows();

@@ -13,13 +13,6 @@ constexpr int32_t kNoVector = -1;
 constexpr int16_t kLeftSide = -1;
 constexpr int16_t kRightSide = 1;
 
-// Several arrays share one count, so the caller raises it after the last of them has grown.
-template <class T>
-void appendAt(T*& array, size_t count, std::type_identity_t<T> value) {
-    resizeArray(array, count, count + 1);
-    array[count - 1] = value;
-}
-
 int32_t lastEntryOf(const speakerAntiData& store, size_t slot) {
     return slot + 1 == store.numCategories ? store.numAntiEntries - 1 : store.catLastEntry[slot];
 }

@@ -5,22 +5,17 @@
 #include "speaker/subjects/categories.h"
 #include "speaker/subjects/refusal.h"
 #include "speaker/subjects/row_arrays.h"
+#include "speaker/subjects/subjects.h"
 #include "zyn/speaker_impostors.h"
 
 namespace zyn {
 namespace {
 
-template <class T>
-T& appendTo(T*& array, int32_t& count, std::type_identity_t<T> element) {
-    resizeArray(array, count, spanOf(array, count).size() + 1);
-    return array[count - 1] = element;
-}
-
 // Stands before the first file and after each, so that every segment has two neighbours.
 idxInfo boundaryAt(int32_t frame) { return {.idxCat = kNoContext, .idxFile = -1, .idxStart = frame}; }
 
 void appendFile(speakerFeatsDB& database, std::span<int16_t* const> frames, int16_t dimension) {
-    speakerDBFeats& file = appendTo(database.files, database.numFiles, {});
+    speakerDBFeats& file = appendAt(database.files, database.numFiles++, {});
     file.fileDims[0] = file.numFrames = wrap32(frames.size());
     file.fileDims[1] = file.frameDim = dimension;
     file.numFileValues = file.numFrames * dimension;
@@ -33,15 +28,14 @@ catIdxList& listOf(speakerFeatsDB& database, int16_t category) {
     const auto place = std::ranges::find(labels, category);
     if (place != labels.end()) return database.catIdxLists[place - labels.begin()];
 
-    int32_t labelCount = database.numCats;  // the two arrays share the count
-    appendTo(database.catLabels, labelCount, category);
-    return appendTo(database.catIdxLists, database.numCats, {});
+    appendAt(database.catLabels, database.numCats, category);
+    return appendAt(database.catIdxLists, database.numCats++, {});
 }
 
 void appendSegment(speakerFeatsDB& database, const idxInfo& segment) {
     catIdxList& list = listOf(database, segment.idxCat);
-    appendTo(list.idxRefs, list.numIdxRefs, database.numIdx);
-    appendTo(database.idxEntries, database.numIdx, segment);
+    appendAt(list.idxRefs, list.numIdxRefs++, database.numIdx);
+    appendAt(database.idxEntries, database.numIdx++, segment);
 }
 
 bool areStartsWithin(std::span<const int32_t> starts, uint32_t frameCount) {
@@ -76,11 +70,7 @@ std::optional<FrameRuns> joinFiles(std::span<const speakerDBFeats> files, int16_
 }  // namespace
 
 FeatureRows framesOf(const speakerDBFeats& file) {
-    if (file.frameDim <= 0 || file.numFrames <= 0) return {};
-    const auto width = static_cast<uint32_t>(file.frameDim);
-    const std::span<int16_t> values = spanOf(file.fileData, file.numFileValues);
-    return {values.data(), static_cast<uint32_t>(std::min<size_t>(file.numFrames, values.size() / width)), width,
-            width};
+    return storedRows(spanOf(file.fileData, file.numFileValues), file.numFrames, file.frameDim);
 }
 
 }  // namespace zyn
@@ -92,7 +82,7 @@ speakerFeatsDB* createFeatsDB(const descript3* names) {
     if (!checkNames(*names)) return nullptr;
     auto database = makeRecord<speakerFeatsDB>();
     database->dbCrc = descript2Crc(*names);
-    appendTo(database->idxEntries, database->numIdx, boundaryAt(0));
+    appendAt(database->idxEntries, database->numIdx++, boundaryAt(0));
     return database.release();
 }
 
@@ -123,7 +113,7 @@ int Speaker_addFileToFeatsDB(speakerFeatsDB* database, int16_t* const* frames, u
     for (int segment = 0; segment < segmentCount; ++segment) {
         appendSegment(*database, {segmentLabels[segment], database->numFiles - 1, segmentStarts[segment]});
     }
-    appendTo(database->idxEntries, database->numIdx, boundaryAt(wrap32(frameCount)));
+    appendAt(database->idxEntries, database->numIdx++, boundaryAt(wrap32(frameCount)));
     return 1;
 }
 
@@ -132,8 +122,9 @@ int getFeatsDB(const speakerFeatsDB* database, uint32_t chunkIndex, uint32_t chu
     if (!database) return refuse("Error: featsDB is NULL in getFeatsDB\n");
     const std::span<const speakerDBFeats> files = spanOf(database->files, database->numFiles);
     if (files.empty()) return 1;
-    if (chunkIndex >= chunkCount)
+    if (chunkIndex >= chunkCount) {
         return refuse("Error: chunk index %u >= number of chunks %u\n", chunkIndex, chunkCount);
+    }
     if (chunkCount > files.size()) {
         return refuse("Error: numChunks (%u) is too large; DB allows max of %u\n", chunkCount, database->numFiles);
     }

@@ -46,7 +46,9 @@ HeapVector<Triplet> speechTripletsOf(const Names& names) {
 }
 
 void reportMissing(Triplet triplet, const Names& names) {
-    const auto nameOf = [&](int16_t category) { return category < 0 ? "NULL" : stateName(names, category); };
+    const auto nameOf = [&](int16_t category) {
+        return category < 0 ? "NULL" : stateName(names, stateOfSlot(names, category));
+    };
     logInfo("Error in Speaker_addAntiData(): no frames found for ");
     logInfo("triplet %s -> ", nameOf(triplet.left));
     logInfo(" %s -> ", nameOf(triplet.centre));

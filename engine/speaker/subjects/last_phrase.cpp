@@ -99,18 +99,15 @@ HeapVector<uint16_t> labelFrames(const speakerModList& list, size_t frameCount) 
 
 // A segment for each run of one label.
 Owned<speakerModList> modListOf(const RecordedFrames& frames) {
-    HeapVector<uint32_t> runStarts;
-    for (uint32_t frame = 0; frame < frames.count(); ++frame) {
-        if (frame == 0 || frames.label(frame) != frames.label(frame - 1)) runStarts.push_back(frame);
-    }
-
+    const HeapVector<LabelRun> runs = frames.runs();
     auto list = makeRecord<speakerModList>();
-    list->numSegments = wrap32(runStarts.size());
+    list->numSegments = wrap32(runs.size());
     allocateArrays(*list);
-    for (size_t run = 0; run < runStarts.size(); ++run) {
-        list->segBegin[run] = wrap16(runStarts[run]);
-        list->segEnd[run] = wrap16(run + 1 < runStarts.size() ? runStarts[run + 1] : frames.count());
-        list->segModel[run] = wrap16(frames.label(runStarts[run]));
+    uint32_t begin = 0;
+    for (size_t i = 0; i < runs.size(); begin += runs[i++].length) {
+        list->segBegin[i] = wrap16(begin);
+        list->segEnd[i] = wrap16(begin + runs[i].length);
+        list->segModel[i] = wrap16(runs[i].label);
     }
     return list;
 }
@@ -158,9 +155,7 @@ void trimLeadingRun(Phrase& phrase, float frameMs) {
     if (runEnd == labels.end() || excess <= 0) return;
 
     labels.erase(labels.begin(), labels.begin() + excess);
-    FrameBlock kept(phrase.frames.count() - excess, phrase.frames.width());
-    std::ranges::copy(phrase.frames.values().last(kept.values().size()), kept.values().begin());
-    phrase.frames = std::move(kept);
+    phrase.frames = gatherRows(phrase.frames.rows().from(excess));
 }
 
 }  // namespace zyn
@@ -176,8 +171,9 @@ int Speaker_resetBuffers(Speaker* speaker) {
 }
 
 int16_t** Speaker_linearizeData(const Speaker* speaker, uint16_t* frameCount, uint16_t* dimension) {
-    if (!speaker || !frameCount || !dimension)
+    if (!speaker || !frameCount || !dimension) {
         return refuse("Error: Speaker_linearizeData called with a NULL object\n");
+    }
     const speakerModList* list = requireModList(*speaker);
     if (!list) return nullptr;
 

@@ -29,6 +29,15 @@ speakerRecording* worstRecording(const speakerSubject& subject, int32_t now) {
 
 }  // namespace
 
+HeapVector<LabelRun> RecordedFrames::runs() const {
+    HeapVector<LabelRun> runs;
+    for (uint32_t frame = 0; frame < count(); ++frame) {
+        if (runs.empty() || runs.back().label != label(frame)) runs.push_back({label(frame), 0});
+        ++runs.back().length;
+    }
+    return runs;
+}
+
 bool appendRecordings(speakerSubject& subject, uint32_t count) {
     const size_t held = recordingsOf(subject).size();
     if (uint64_t{count} + held > kMaxRecordingCount) {

@@ -12,6 +12,12 @@ inline constexpr uint16_t kNoCategory = 0xFFFF;
 // As many as the heap can list in one block.
 inline constexpr int32_t kMaxRecordingCount = 1 << 26;
 
+// Frames in a row that have one label.
+struct LabelRun {
+    uint16_t label;
+    uint32_t length;
+};
+
 // A view of a recording as frames of a label and `dimension` features.
 class RecordedFrames {
 public:
@@ -23,6 +29,7 @@ public:
     FeatureRows features() const {
         return count() > 0 ? FeatureRows{values_.data() + 1, count(), stride_ - 1, stride_} : FeatureRows{};
     }
+    HeapVector<LabelRun> runs() const;
 
 private:
     std::span<int16_t> values_;

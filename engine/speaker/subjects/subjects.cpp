@@ -14,8 +14,7 @@ constexpr double kRingMsPerState = 200;
 constexpr int kMaxRingFrames = ZYN_SPEAKER_NO_FRAME - 1;
 
 void appendSubject(Speaker& speaker, uint16_t subjectId) {
-    resizeArray(speaker.subjects, speaker.numSubjects, subjectsOf(speaker).size() + 1);
-    speakerSubject& subject = subjectsOf(speaker).back();
+    speakerSubject& subject = appendAt(speaker.subjects, speaker.numSubjects++, {});
     subject.subjectId = subjectId;
     subject.maxRecordings = speaker.maxRecordings;
     subject.sampleJitter = 0.06f;

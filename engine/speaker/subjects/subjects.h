@@ -27,6 +27,13 @@ bool hasDimension(const Speaker& speaker, size_t dimension);
 // Frees the recordings and all that adaptation made. The subject keeps its ID and its settings.
 void freeSubjectMemory(speakerSubject& subject);
 
+// Grows an array of `count` elements by one. Several arrays may share the count, so raising it is left to the caller.
+template <class T>
+T& appendAt(T*& array, size_t count, std::type_identity_t<T> element) {
+    resizeArray(array, count, count + 1);
+    return array[count - 1] = element;
+}
+
 // Frees an array of records with all that they own.
 template <class Record, std::integral Count>
 void clearRecords(Record*& records, Count& count) {

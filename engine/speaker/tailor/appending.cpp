@@ -59,8 +59,9 @@ uint16_t prunedSlot(uint16_t slot, const Names& names, const Names& pruned) {
 
 Owned<searchfC16> renumbered(const searchfC16& search, const Names& names, const Names& pruned) {
     Owned<searchfC16> copy = cloneSearch(search);
-    for (amodel2& record : copy->stateRecordSpan())
+    for (amodel2& record : copy->stateRecordSpan()) {
         record.model = record.svModel = prunedSlot(record.model, names, pruned);
+    }
     copy->numOutputs = static_cast<uint16_t>(pruned.realCount + pruned.extraCount);
     copy->namesCrcs[0] = namesCrc(pruned);
     return copy;
@@ -116,11 +117,22 @@ struct Nets {
     const Net* second;
 };
 
+// The joined search looks for the second's scores right behind the first's, so other nets would score the wrong states.
+template <class Net>
+bool netsFit(Nets<Net> nets, const FastSearch* first, const searchfC16& second) {
+    const auto outputsOf = [](const Net* net) { return net ? wrap32(viewOf(*net).outputCount()) : 0; };
+    const int32_t firstOutputs = first ? first->search().numOutputs - kFillerSlots : 0;
+    if (outputsOf(nets.first) == firstOutputs && outputsOf(nets.second) >= second.numOutputs - kFillerSlots)
+        return true;
+    return refuse("Error: the networks do not have the outputs of their searches\n");
+}
+
 template <class Net>
 bool join(const Request& request, const searchfC16& search, const Names& names, Nets<Net> nets, FastSearch*& joined,
           Net*& joinedNet) {
     Owned<Net> net = joinNets(nets.first, nets.second, request.netJoin);
-    HeapPtr<FastSearch> decoder = net ? joinDecoders(request, search, names) : nullptr;
+    if (!net || !netsFit(nets, request.first, search)) return false;
+    HeapPtr<FastSearch> decoder = joinDecoders(request, search, names);
     if (!decoder) return false;
     joined = decoder.release();
     joinedNet = net.release();

@@ -13,12 +13,7 @@
 namespace zyn {
 namespace {
 
-// Frames in a row that have one label.
-struct Run {
-    uint16_t label;
-    uint32_t length;
-};
-using Runs = HeapVector<Run>;
+using Runs = HeapVector<LabelRun>;
 
 // In frames.
 struct Extremes {
@@ -42,15 +37,6 @@ bool areSoundFactors(float minFactor, float maxFactor) {
     return refuse("Error: invalid duration multiplication factor\n");
 }
 
-Runs runsOf(const RecordedFrames& frames) {
-    Runs runs;
-    for (uint32_t frame = 0; frame < frames.count(); ++frame) {
-        if (runs.empty() || runs.back().label != frames.label(frame)) runs.push_back({frames.label(frame), 0});
-        ++runs.back().length;
-    }
-    return runs;
-}
-
 // For each recording of the subjects. No value for an unknown ID.
 std::optional<HeapVector<Runs>> recordedRuns(const Speaker& speaker, std::span<const uint16_t> subjectIds) {
     HeapVector<Runs> recordings;
@@ -58,7 +44,7 @@ std::optional<HeapVector<Runs>> recordedRuns(const Speaker& speaker, std::span<c
         const speakerSubject* subject = requireSubject(speaker, subjectId);
         if (!subject) return std::nullopt;
         for (const speakerRecording& recording : recordingsOf(*subject)) {
-            recordings.push_back(runsOf({recording, speaker.featDim}));
+            recordings.push_back(RecordedFrames(recording, speaker.featDim).runs());
         }
     }
     return recordings;
@@ -84,7 +70,7 @@ public:
     // False, with a line, for a label that belongs to no phone.
     bool add(const Runs& recording) {
         HeapVector<size_t> phones;
-        for (const Run& run : recording) {
+        for (const LabelRun& run : recording) {
             const std::optional<size_t> phone = phoneOfLabel(run.label);
             if (!phone) return false;
             phones.push_back(*phone);
@@ -132,7 +118,7 @@ private:
     }
 
     // A stretch with more states than the phone has is the phone twice, unless that leaves one frame for the second.
-    void addStretch(size_t phone, std::span<const Run> runs) {
+    void addStretch(size_t phone, std::span<const LabelRun> runs) {
         const uint32_t whole = lengthOf(runs), secondHalf = lengthOf(runs.subspan(runs.size() / 2));
         if (runs.size() > stateCountOf(names_.phones[phone]) && secondHalf > 1) {
             addLength(phone, whole - secondHalf);
@@ -146,9 +132,9 @@ private:
         if (length <= kMaxPhoneFrames) extremes_[phone].add(length);
     }
 
-    static uint32_t lengthOf(std::span<const Run> runs) {
+    static uint32_t lengthOf(std::span<const LabelRun> runs) {
         return std::accumulate(runs.begin(), runs.end(), 0u,
-                               [](uint32_t sum, const Run& run) { return sum + run.length; });
+                               [](uint32_t sum, const LabelRun& run) { return sum + run.length; });
     }
 
     const Names& names_;
@@ -174,7 +160,7 @@ int modifySearchDurations(const Speaker* speaker, const uint16_t* subjectIds, ui
 
     HeapMap<std::string_view, Extremes> byName;
     for (const Runs& runs : *recordings) {
-        for (const Run& run : runs) byName[nameOfSlot(*recordingNames, run.label)].add(run.length);
+        for (const LabelRun& run : runs) byName[nameOfSlot(*recordingNames, run.label)].add(run.length);
     }
     byName.erase("");
     for (amodel2& record : search->stateRecordSpan()) {
@@ -196,8 +182,9 @@ int modifyNamesDurations(const Speaker* speaker, const uint16_t* subjectIds, uin
     if (!areSoundFactors(minFactor, maxFactor) || !checkNames(*recordingNames) || !checkNames(*durationNames)) return 0;
     const auto recordings = recordedRuns(*speaker, {subjectIds, idCount});
     PhoneDurations durations(*recordingNames);
-    if (!recordings || !std::ranges::all_of(*recordings, [&](const Runs& runs) { return durations.add(runs); }))
+    if (!recordings || !std::ranges::all_of(*recordings, [&](const Runs& runs) { return durations.add(runs); })) {
         return 0;
+    }
 
     const auto toMs = [&](uint32_t frames, float factor) {
         return saturate<uint16_t>(truncateToInt(static_cast<float>(frames) * framePeriodMs * factor));

@@ -42,8 +42,9 @@ bool canAdapt(const Speaker& speaker, const speakerSubject& subject, const cnnC&
         return refuse("Error: can't do speaker-specific training with %d subjects\n", speaker.numSubjects);
     }
     // Labels are signed 16-bit values, and must reach the doubled outputs.
-    if (!isSound(net) || net.layerSizes[kOutputLayer] > INT16_MAX / 2)
+    if (!isSound(net) || net.layerSizes[kOutputLayer] > INT16_MAX / 2) {
         return refuse("Error: can't adapt this network\n");
+    }
     return hasDimension(speaker, viewOf(net).featureCount());
 }
 

@@ -138,8 +138,9 @@ int Speaker_gender(Speaker* speaker, const searchfV6* decoder, float* result) {
     if (!speaker->sfa || speaker->sfa->numGenderClasses < 2 || !canClassify(*speaker->sfa, speaker->featDim)) {
         return refuse("Error: called Speaker_gender with no usable classifier\n");
     }
-    if (!decoder || !decoder->firstNames() || !result)
+    if (!decoder || !decoder->firstNames() || !result) {
         return refuse("Error: called Speaker_gender with a NULL object\n");
+    }
     std::optional<Phrase> phrase = requireLastPhrase(*speaker);
     if (!phrase) return 0;
 

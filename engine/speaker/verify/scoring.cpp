@@ -113,8 +113,9 @@ int Speaker_verify(const Speaker* speaker, uint16_t subjectId, searchfV6* decode
     if (!isAdapted(*subject)) return refuse("Error: called Speaker_verify() with no adapted network.\n");
     std::optional<Phrase> phrase = requireLastPhrase(*speaker);
     if (!phrase) return 0;
-    if (!decoder || !difference || !target || !anti)
+    if (!decoder || !difference || !target || !anti) {
         return refuse("Error: called Speaker_verify() with a NULL object\n");
+    }
 
     // Speaker_evalRecording accepts every phrase, so the caller's flag alone decides.
     const int16_t wanted = evaluate ? *evaluate : 1;

@@ -47,8 +47,9 @@ bool flagRareCategories(std::span<const StoredFrame> frames, const TrainingRules
         ++counts[frame.category + offset];
     }
     for (size_t category = 0; category < ignored.size(); ++category) {
-        if (std::min(counts[category], counts[category + rules.numAnti()]) <= rules.minClassFrames)
+        if (std::min(counts[category], counts[category + rules.numAnti()]) <= rules.minClassFrames) {
             ignored[category] = 1;
+        }
     }
     return true;
 }

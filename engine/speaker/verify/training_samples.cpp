@@ -94,8 +94,9 @@ TrainingSamples::TrainingSamples(const TrainingPlan& plan, uint16_t dimension, f
     for (const uint32_t sample : buffer.shuffledOrder()) {
         int32_t* row = &values_[rows_.size() * dimension];
         for (size_t input = 0; input < dimension; ++input) {
-            if (inputMask.empty() || inputMask[input])
+            if (inputMask.empty() || inputMask[input]) {
                 row[input] = truncateToInt(double{buffer.row(sample)[input]} * kOneQ12);
+            }
         }
         rows_.push_back(row);
         labels_.push_back(wrap16(buffer.label(sample)));
