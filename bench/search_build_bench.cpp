@@ -54,7 +54,7 @@ void compile_commands_ms(benchmark::State& state) {
                                           (definitions + root + attributes).c_str(), phrases, nullptr, count, 1, 1);
     });
 }
-BENCHMARK(compile_commands_ms)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(compile_commands_ms)->Arg(10)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void compile_phrase_list_ms(benchmark::State& state) {
     timeBuilding(state, " ", [](const Builders& with, const char* const* phrases, uint16_t count) {

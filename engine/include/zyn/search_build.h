@@ -25,8 +25,9 @@ ZYN_API zynSearch* zynSearchCreateFromGrammar(zynSession_t* session, zynRecog* r
 
 /* A search that spots the phrases, with thresholds chosen by their mean number of syllables.
  *
- * Give both the word list and the pronunciation list, or neither to have the phrases' words pronounced. A tuning of 0
- * takes the default thresholds; any other value weighs false spots against misses. */
+ * Give both the word list and the pronunciation list, or neither to have the phrases' words pronounced. The tuning is
+ * meant to weigh false spots against misses, but there is one set of thresholds per syllable count, so it has no
+ * effect. */
 ZYN_API zynSearch* zynPhrasespotCreateFromList(zynSession_t* session, zynRecog* recog, pronuns_t* pronun,
                                                const char* const* phrases, uint16_t phraseCount,
                                                const char* const* words, const char* const* pronunciations,
