@@ -8,6 +8,14 @@
 namespace zyn::test {
 namespace {
 
+// Wild tables overflow soonest at the ends of the scale.
+const Samples& extremeAudio() {
+    constexpr size_t kLength = 4 * kFrameShift;
+    static const Samples audio = joined({Samples(kLength, 0), Samples(kLength, INT16_MIN), noise(kLength, 1e6, 1),
+                                         tone(kLength, 7900, INT16_MAX), tone(kLength, 200, INT16_MAX)});
+    return audio;
+}
+
 void useAudioTools(Rig& rig) {
     constexpr uint32_t kSampleCount = 1000, kOtherRate = 11025;
     const int16_t* samples = toneUtterance().data();
@@ -30,7 +38,8 @@ void run(Input input) {
 
     Search search = spotting ? rig.compileSpotter() : rig.compileWordList();
     if (!search) search = rig.compile("g = cat | moose;", {}, {}, spotting);  // the model may have words of its own
-    rig.listen(search.get(), 3, input.size() & 4 ? RECOG_PIPE_SDET_DECODE : RECOG_PIPE_DECODE);
+    rig.listen(search.get(), 3, input.size() & 4 ? RECOG_PIPE_SDET_DECODE : RECOG_PIPE_DECODE,
+               input.size() % 3 == 0 ? extremeAudio() : toneUtterance());
 }
 
 ObjectList withNoiseRules(ObjectList model) {

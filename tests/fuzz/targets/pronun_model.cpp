@@ -22,10 +22,26 @@ void run(Input input) {
     }
 }
 
+// The rewrite rule swaps two phones of one class.
+Owned<PronunModel> modelWithStressAndRewrite() {
+    Owned<PronunModel> model =
+        demo::compileLetterToSound({{"k", "a", "t", "a1", "a2"},
+                                    {{"cat", {"k a t", "t a"}}},
+                                    {{"[a]", "a1"}, {"[b]", "k"}, {"b[b]#", "a2 t"}, {"[o]", "t a2"}, {"[c]", "a"}}});
+    constexpr uint16_t kFirst = PronunModel::kWindowReference, kSecond = kFirst + 1;
+    Bytes pool(model->stringPoolSpan().begin(), model->stringPoolSpan().end());
+    assignArray(model->firstClassMember, model->classCount, std::array{static_cast<uint32_t>(pool.size())});
+    pool.insert(pool.end(), {1, 2, 3, 4});
+    assignArray(model->stringPool, model->stringPoolSize, pool);
+    assignArray(model->rewriteSymbols, model->rewriteSymbolCount, std::array<uint16_t, 4>{0, 0, kSecond, kFirst});
+    assignArray(model->rewritePatterns, model->rewriteCount, std::array{0u});
+    assignArray(model->rewriteReplacements, model->rewriteCount, std::array{2u});
+    return model;
+}
+
 void appendLanguage(ObjectList& objects, const std::string& id) {
     objects.append(makeKeyed<KeyedString>("langid", 0, id));
-    objects.append(demo::compileLetterToSound(
-        {{"k", "a", "t"}, {{"cat", {"k a t", "t a"}}}, {{"[a]", "a"}, {"[b]", "k"}, {"b[b]#", "a t"}, {"[o]", "t"}}}));
+    objects.append(modelWithStressAndRewrite());
     demo::appendTextRules(objects, demo::TextRuleKind::kEachWord, {{"<[a-c]+>t$", "\\1-32"}, {"!a'", " ", 1}});
     objects.append(lexiconOf({{1, 1, {{U" ä€", U"ab"}, {U"cat", U"a"}}}, {0, 0, {{U"k", U"b"}, {U"a", U"a"}}}}));
 }

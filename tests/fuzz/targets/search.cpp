@@ -1,4 +1,4 @@
-// A search file: it is decoded with, asked about, exported and edited.
+// A search file: it is decoded with, asked about, exported, joined and edited.
 #include "fuzz/targets/tone_world.h"
 #include "recog/recognizer/raw_values.h"
 #include "search/record/versions.h"
@@ -22,6 +22,18 @@ void exportTo(size_t targetNumber, Rig& rig, const zynSearch* search) {
                     "/dev/null", "/dev/null", ZYN_EXPORT_IMAGES, 0);
 }
 
+// Pruning the net to the second search takes that search apart.
+void joinToItself(Rig& rig, const searchfV6* decoder) {
+    const cnnC* net = rig.recog->model.twoLayerNet;
+    searchfV6* joined = nullptr;
+    cnnC* joinedNet = nullptr;
+    if (!appendSearchCnnPruned(decoder, decoder, net, net, "a", "b", &joined, &joinedNet, 0, 0)) return;
+    searchfC16* search = searchOfState(joined);
+    destroySearchState(joined);
+    destroySearch(search);
+    cnnFree(joinedNet);
+}
+
 void edit(Rig& rig, Search search) {
     const Texts words = {"cat", "kit"}, pronunciations = {"k a t", "k i t"};
     const char *removed = "g = cat;", *added = "g = kit kit;";
@@ -41,6 +53,7 @@ void run(Input input) {
     listWords(rig, search.get());
     rig.listen(search.get(), static_cast<int8_t>(input.size() % kResultLevels));
     exportTo(input.size(), rig, search.get());
+    if (search->fastState) joinToItself(rig, search->fastState.get());
     if (search->nbestState) edit(rig, std::move(search));
 }
 

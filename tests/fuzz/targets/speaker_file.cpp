@@ -1,18 +1,12 @@
 // A speaker object from a file: it verifies, adapts, lends its impostors' frames, and serves a recogniser.
 #include "fuzz/targets/tone_world.h"
-#include "runtime/records/speaker.h"
+#include "support/speakers.h"
 
 namespace zyn::test {
 namespace {
 
 constexpr uint16_t kUser = 1, kImpostor = 2;
 constexpr int16_t kCategoryOfK = 22;
-
-// Frees rows that lie in one block.
-void freeRows(int16_t** rows) {
-    if (rows) zynFree(rows[0]);
-    zynFree(rows);
-}
 
 struct SpeakerRig : Rig {
     SpeakerRig() { zynPhrasespotConfigSet(session, recog.get(), spotter.get(), PS_DELAY, 30); }
@@ -31,11 +25,20 @@ struct SpeakerRig : Rig {
 };
 
 void verify(SpeakerRig& rig) {
+    checkRecordingSNR(rig.speaker(), toneUtterance().data(), static_cast<uint32_t>(toneUtterance().size()), 15,
+                      kSamplesPerSecond);
     float difference = 0, target = 0, anti = 0;
     Speaker_verify(rig.speaker(), kUser, rig.decoder(), 0, &difference, &target, &anti, nullptr);
     Speaker_gender(rig.speaker(), rig.decoder(), &target);
     Speaker_copyTrainingDataToFeatBuf(rig.speaker(), kUser, 0);
     Speaker_getScores(rig.speaker(), &kUser, 1, rig.decoder(), &target);
+}
+
+void tailorDurations(SpeakerRig& rig) {
+    const Owned<searchfC16> search = cloneRecord(*rig.spotter->compiledSearch());
+    const Owned<Names> names = cloneRecord(*rig.names());
+    modifySearchDurations(rig.speaker(), &kUser, 1, rig.names(), rig.names(), search.get(), 0.5f, 2);
+    modifyNamesDurations(rig.speaker(), &kUser, 1, rig.names(), names.get(), search->frameMs, 0.5f, 2);
 }
 
 void useAntiData(SpeakerRig& rig) {
@@ -44,8 +47,8 @@ void useAntiData(SpeakerRig& rig) {
     freeAntiData(compressAntiData(rig.speaker()->antiData, rig.names()));
     freeAntiData(subsetAntiData(rig.speaker()->antiData, search));
 
-    const std::array<int16_t, kMfccFeatureDim> frame{};
-    int16_t* row = const_cast<int16_t*>(frame.data());
+    std::array<int16_t, kMfccFeatureDim> frame{};
+    int16_t* row = frame.data();
     Speaker_addToAntiDataModel(rig.speaker(), rig.names(), 30, 0, -1, -1, nullptr, 0, &row, 1, kMfccFeatureDim);
 }
 
@@ -53,18 +56,18 @@ void useFeatureDatabase(SpeakerRig& rig) {
     int16_t** rows = nullptr;
     int32_t count = 0;
     uint16_t width = 0;
-    Speaker_findDBData(rig.speaker(), rig.names(), kCategoryOfK, 1, 3, -1, -1, 2, &rows, &count, &width, nullptr);
-    freeRows(std::exchange(rows, nullptr));
-
+    if (Speaker_findDBData(rig.speaker(), rig.names(), kCategoryOfK, 1, 3, -1, -1, 2, &rows, &count, &width, nullptr)) {
+        takeRows(std::exchange(rows, nullptr), std::exchange(count, 0), width);
+    }
     int16_t dimension = 0;
-    const auto freeSeparateRows = [&] {
-        for (int16_t* row : spanOf(rows, count)) zynFree(row);
-        zynFree(std::exchange(rows, nullptr));
+    const auto takeSeparateRows = [&] {
+        takeRows(std::exchange(rows, nullptr), std::exchange(count, 0), static_cast<uint16_t>(dimension),
+                 RowBlocks::kOnePerRow);
     };
     Speaker_generateWord(rig.speaker(), rig.names(), "k a t", 0, 0, 0, &rows, &count, &dimension, nullptr);
-    freeSeparateRows();
+    takeSeparateRows();
     getFeatsDB(rig.speaker()->featDB, 0, 1, &rows, &count, &dimension);
-    freeSeparateRows();
+    takeSeparateRows();
 }
 
 Owned<Speaker> speakerIn(const ObjectList& objects) {
@@ -79,6 +82,7 @@ void run(Input input) {
     SpeakerRig rig;
     rig.recog->speaker.attach(std::move(speaker));
     verify(rig);
+    tailorDurations(rig);
     useAntiData(rig);
     useFeatureDatabase(rig);
     if (input.size() % 4 == 0) rig.listen(rig.spotter.get(), 3);
@@ -103,7 +107,7 @@ void addImpostors(Speaker& speaker, const Names* names) {
     speaker.featDB = createFeatsDB(names);
     speaker.numFeatDB = 1;
     Speaker_addFileToFeatsDB(speaker.featDB, rows, 10, kMfccFeatureDim, states.data(), starts.data(), 9);
-    freeRows(rows);
+    takeRows(rows, frameCount, dimension);
 }
 
 void addClassifier(Speaker& speaker) {

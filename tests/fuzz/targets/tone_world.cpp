@@ -95,9 +95,8 @@ Search Rig::compileWordList() {
     return compile("g = *sil (<cat | kit> | moose | *nota) [*sil];", kWords, kPronunciations, false);
 }
 
-void Rig::listen(zynSearch* search, int8_t resultLevel, uint16_t mode) {
+void Rig::listen(zynSearch* search, int8_t resultLevel, uint16_t mode, const Samples& audio) {
     if (!search || !zynRecogInit(session, recog.get(), search, resultLevel)) return;
-    const Samples& audio = toneUtterance();
     zynRecogStatus_t status = RECOG_SILENCE;
     for (uint32_t fed = 0; fed < audio.size(); fed += kSamplesPerCall) {
         const auto count = std::min(kSamplesPerCall, static_cast<uint32_t>(audio.size()) - fed);

@@ -38,8 +38,9 @@ struct Rig {
     Search compileSpotter();
     Search compileWordList();
 
-    // Decodes the utterance and reads every part of every result. Does nothing for a null search.
-    void listen(zynSearch* search, int8_t resultLevel, uint16_t mode = RECOG_PIPE_DECODE);
+    // Decodes the audio and reads every part of every result. Does nothing for a null search.
+    void listen(zynSearch* search, int8_t resultLevel, uint16_t mode = RECOG_PIPE_DECODE,
+                const Samples& audio = toneUtterance());
 
     Session session;
     PronunsPtr pronuns;
