@@ -58,6 +58,7 @@ std::optional<FrameRuns> collectEntries(const speakerAntiData& store, size_t slo
         for (const AntiEntry& entry : entries) {
             if (entry.frames.empty() || !matches(entry, states, pass)) continue;
             if (wanted == 0) return refuseValue("ERROR: bFrIdx = %u, want = %u\n", 0u, wanted);
+            if (!found.hasRoomFor(entry.frames.size())) return std::nullopt;
             found.startRun();
             for (const speakerAntiVec& frame : entry.frames) found.addRow(valuesOf(frame));
             if (found.runCount() == wanted) return found;
@@ -70,9 +71,12 @@ std::optional<FrameRuns> collectEntries(const speakerAntiData& store, size_t slo
 
 bool checkAntiData(const speakerAntiData& store) {
     bool sound = store.numAntiEntries >= 0;
+    int64_t vectorsUsed = 0;  // entries that shared their vectors would multiply in every copy
     for (int32_t entry = 0; sound && entry < store.numAntiEntries; ++entry) {
         const int32_t first = store.entryFirstVec[entry], last = store.entryLastVec[entry];
-        sound = first == kNoVector || (0 <= first && first <= last && last < store.numVecs);
+        if (first == kNoVector) continue;
+        vectorsUsed += int64_t{last} - first + 1;
+        sound = 0 <= first && first <= last && last < store.numVecs && vectorsUsed <= store.numVecs;
     }
     for (size_t slot = 0; sound && slot < store.numCategories; ++slot) {
         sound = store.catFirstEntry[slot] >= 0 && lastEntryOf(store, slot) < store.numAntiEntries;

@@ -2,9 +2,15 @@
 
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/log.h"
+#include "speaker/subjects/refusal.h"
 #include "speaker/subjects/row_arrays.h"
 
 namespace zyn {
+
+bool FrameRuns::hasRoomFor(size_t rows) const {
+    constexpr uint64_t kMaxValues = 1 << 23;  // most of an hour of usual frames
+    return (uint64_t{rowCount_} + rows) * dimension_ <= kMaxValues || refuse("Error: too many frames found\n");
+}
 
 void FrameRuns::addRow(std::span<const int16_t> row) {
     if (row.size() != dimension_) logInfo("ERROR: feat lengths not same: %d != %d\n", dimension_, wrap32(row.size()));

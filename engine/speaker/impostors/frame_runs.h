@@ -20,6 +20,9 @@ class FrameRuns {
 public:
     explicit FrameRuns(uint16_t dimension) : dimension_(dimension) {}
 
+    // Logs when there is not. Short rows are filled up, so a small damaged file could ask for gigabytes.
+    bool hasRoomFor(size_t rows) const;
+
     void startRun() { starts_.push_back(rowCount_); }
 
     // A row of another length is logged, and cut or filled up with zeros.

@@ -161,6 +161,7 @@ std::optional<FrameRuns> collectSegments(std::span<const IndexedSegment> segment
         for (size_t step = 0; step < segments.size(); ++step) {
             const IndexedSegment& segment = segments[(start + step) % segments.size()];
             lastMatched = matcher.accept(segment.states, pass);
+            if (lastMatched && !found.hasRoomFor(segment.frames.count)) return std::nullopt;
             if (lastMatched) found.addRun(segment.frames);
             if (found.runCount() == wanted) return found;
         }

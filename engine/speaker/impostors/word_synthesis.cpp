@@ -89,7 +89,7 @@ std::optional<FrameRuns> synthesise(Speaker& speaker, const Names& names, std::s
         const Triplet states = {wrap16(units[i - 1].state), wrap16(state), wrap16(units[i + 1].state)};
         std::optional<FrameRuns> found =
             findSegments(*speaker.featDB, names, states, units[i].place, 1, speaker.featDim);
-        if (!found) return std::nullopt;
+        if (!found || !word.hasRoomFor(found->rows().count)) return std::nullopt;
 
         const auto begin = static_cast<uint16_t>(word.rows().count);
         word.addRun(found->rows());
