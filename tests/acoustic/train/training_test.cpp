@@ -70,7 +70,7 @@ TEST(FloatTraining, StepsAgainstTheGradient) {
 TEST(Training, WeighsCounterExamplesByTheirClass) {
     TrainingData data;
     for (const int label : {0, 1, 1, 1, -1, 3}) data.add({}, label);
-    computeClassWeights(data.set(), 3);
+    ::computeClassWeights(&data.set(), randomTwoLayerNet<nnC>(1, 2, 3).get());
     EXPECT_TRUE(std::ranges::equal(std::span(data.set().classWeights, 3), std::array{2.0f / 3, 6.0f, 1.0f}));
     computeClassWeights(data.set(), 1);
     EXPECT_EQ(data.set().classWeights[0], 1);
@@ -233,8 +233,9 @@ TEST(FixedTraining, GivesTheSameBitsInEveryBuild) {
     data.add({400, 3900}, 1);
     data.add({-3300, -2000}, 2);
     const Owned<cnnC> net = patternedNet<cnnC>({{3, LAYER_BIAS | ACT_CLAMP}, {3, ACT_SIGMOID}, {3, ACT_LOG_SIGMOID}});
-    cnnTrainFixed(*net, data.set(),
-                  {.rate = 0.75f, .decay = 0.875f, .epochs = 3, .updateHidden = true, .weighClasses = true});
+    ::cnnTrainFixed(net.get(), /*rate=*/0.75f, /*decay=*/0.875f, /*epochs=*/3, &data.set(), nullptr, nullptr, nullptr,
+                    0,
+                    /*updateHidden=*/1, /*noClassWeights=*/0, 0);
     EXPECT_EQ(std::vector<int>(net->scaleSpan().begin(), net->scaleSpan().end()),
               (std::vector{512, 512, 1024, 512, 512, 1024}));
     EXPECT_EQ(std::vector<int>(net->weightSpan().begin(), net->weightSpan().end()),
