@@ -48,9 +48,10 @@ std::optional<Graph> searchFromNets(const Graph& words, std::span<const Graph* c
     if (!phones) return std::nullopt;
 
     setSpotParamsBySyllables(*phones, models, options.spotTuning);
-    for (uint16_t model = 0; model < options.rules.size(); ++model) {
+    for (size_t model = 0; model < options.rules.size(); ++model) {
         phonRulesInstance* rules = options.rules[model];
-        if (rules && !applyRulesOfModel(*phones, *rules, options.phonology, *models[model], model, status)) {
+        if (rules && !applyRulesOfModel(*phones, *rules, options.phonology, *models[model],
+                                        static_cast<uint16_t>(model), status)) {
             return std::nullopt;
         }
     }
@@ -68,14 +69,14 @@ std::optional<Graph> searchAddDurationModels(Graph graph, NamesList models, cons
         return std::nullopt;
     }
 
-    for (uint16_t model = 0; model < options.durations.size(); ++model) {
+    for (size_t model = 0; model < options.durations.size(); ++model) {
         const durmodel* durations = options.durations[model];
         if (!durations) continue;
         if (durations->namesChecksum != namesCrc(*models[model])) {
             statusSetText(status, kStatusForeignDurationModel, "incompatible duration model");
             return std::nullopt;
         }
-        applyDurationModel(graph, *models[model], model, *durations);
+        applyDurationModel(graph, *models[model], static_cast<uint16_t>(model), *durations);
     }
     return graph;
 }

@@ -43,8 +43,10 @@ std::optional<HeapVector<Graph>> wordPronGraphs(NamesList models, std::span<cons
                                                 errorStatus& status) {
     if (status.failed()) return std::nullopt;
     HeapVector<Graph> graphs;
-    for (uint16_t model = 0; model < models.size(); ++model) {
-        if (!addPhoneGraphs(vocabularies[model], *models[model], model, graphs, status)) return std::nullopt;
+    for (size_t model = 0; model < models.size(); ++model) {
+        if (!addPhoneGraphs(vocabularies[model], *models[model], static_cast<uint16_t>(model), graphs, status)) {
+            return std::nullopt;
+        }
     }
     return graphs;
 }

@@ -1,5 +1,7 @@
 #include "speaker/subjects/subjects.h"
 
+#include <cmath>
+
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/log.h"
 #include "speaker/subjects/refusal.h"
@@ -77,7 +79,7 @@ Speaker* Speaker_create(uint16_t subjectId, uint32_t maxRecordings, uint32_t num
     if (featDim < 1) return refuse("Error in Speaker_create(): featDim = %d\n", featDim);
     if (subjectId == kReservedSubjectId) return refuse("Error: subject ID of %d is not allowed\n", subjectId);
 
-    const auto frames = static_cast<uint64_t>(numStates * kRingMsPerState / frameSize + 0.5);
+    const auto frames = static_cast<uint64_t>(std::llround(numStates * kRingMsPerState / frameSize));
     const uint64_t mostFrames = std::min<uint64_t>(kMaxRingFrames, kMaxBlockValues / featDim);
     if (frames > mostFrames) {
         return refuse("Error: circular buffer too long at %u frames (max is %d)\n", saturate<uint32_t>(frames),
