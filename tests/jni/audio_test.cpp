@@ -74,6 +74,9 @@ TEST_F(Capture, SurvivesWritingToADeadDaemon) {
 TEST_F(Capture, RefusesDaemonsThatAreOfNoUse) {
     EXPECT_EQ(TQRAudioCaptureOpen(0, jnilog), nullptr);
     EXPECT_TRUE(log_.contains("connect() failed (No such file or directory)"));
+    const std::string logged = log_.text();
+    EXPECT_EQ(TQRAudioCaptureOpen(0, nullptr), nullptr);
+    EXPECT_EQ(log_.text(), logged) << "without a log function it fails silently";
 
     const std::pair<std::optional<uint32_t>, const char*> kCases[] = {
         {0, "Unable to allocate 0 bytes"},

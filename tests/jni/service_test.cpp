@@ -247,6 +247,20 @@ TEST_F(Service, NeverClaimsToRunOnceTheWorkerHasEnded) {
     }
 }
 
+TEST_F(Service, DebugModeLogsTheWorkersChangesOfState) {
+    createOnCard("ZYN.srch");
+    prepare();
+    EXPECT_TRUE(java_.isDebugMode());
+    ASSERT_TRUE(java_.run());
+    say({"wake"});
+    pauseFully();
+    EXPECT_TRUE(log_.contains("Recognizer state change eTS_Run => eTS_Pause"));
+
+    ASSERT_TRUE(java_.run());
+    await("the worker's start", [&] { return !isPauseComplete(); });
+    EXPECT_TRUE(log_.contains("Recognizer state change eTS_Pause => eTS_Run"));
+}
+
 TEST_F(Service, AWorkerThatCannotReachJavaEndsAtOnce) {
     const std::tuple<jint, jint, const char*> kFailures[] = {
         {JNI_EDETACHED, JNI_ERR, "getThreadEnv: Failed to attach current threadError"},

@@ -23,6 +23,8 @@ TEST(Heap, BlocksKnowTheirSizeAndKeepTheirContentWhenResized) {
     EXPECT_EQ(heapBlockSize(grown.get()), 100000);
     EXPECT_STREQ(strcat_c(grown.get(), "def"), "abcdef");
     EXPECT_STREQ(strncpy_c(grown.get(), "uvwxyz", 2), "uv");
+    const HeapPtr<char> callers(static_cast<char*>(zynMalloc(3)));
+    EXPECT_STREQ(static_cast<char*>(memcpy_c(callers.get(), grown.get(), 3)), "uv");
 }
 
 TEST(Heap, AnObjectIsFreedThroughAnyOfItsBases) {

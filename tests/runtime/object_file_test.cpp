@@ -108,6 +108,7 @@ TEST_F(ObjectFile, DeeperTreesAndLayeredWeightsPointToTheirRows) {
         EXPECT_EQ(tables.count, layout == OBJ_ND_ARRAY ? 2 * 3 * 4 : 2 * 3 + 3 * 4);
         EXPECT_EQ(tables.rows[1][2] - tables.values, layout == OBJ_ND_ARRAY ? 12 + 2 * 4 : 6 + 2 * 3);
         EXPECT_EQ(objFieldAddress(type, 2, &tables), tables.values);
+        EXPECT_EQ(objFieldAddress(type, 3, &tables), tables.rows);
         objFreeFields(session, type, &tables);
 
         tables.shape[1] = -1;

@@ -118,6 +118,16 @@ Values drained(RingBuffer& ring) {
     return values;
 }
 
+TEST(RingBuffer, SkipsAllThatIsWrittenButNotWhatIsReserved) {
+    const auto ring = ringOf(3, RingMode::kRefuse, {1, 2});
+    const int16_t reserved = 3;
+    std::memcpy(bufferWriteWindow(*ring, 1).start, &reserved, sizeof reserved);
+    bufferSkipAll(*ring);
+    EXPECT_EQ(std::tuple(bufferReadCount(*ring), bufferWriteCount(*ring), bufferPending(*ring)), std::tuple(2, 2, 1));
+    bufferCommit(*ring, 1);
+    EXPECT_EQ(drained(*ring), Values{3});
+}
+
 TEST(RingBuffer, CopiesBetweenRingsDropOnlyWhatTheyReplace) {
     const auto source = ringOf(3, RingMode::kOverwrite, {5, 6, 7, 8});
     const auto full = ringOf(4, RingMode::kOverwrite, {1, 2, 3, 4});

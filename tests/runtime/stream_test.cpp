@@ -29,6 +29,8 @@ TEST_F(FileStream, WritesAppendsSkipsAndCopies) {
         streamPrintf(stream.get(), "%s", filler.c_str());
         EXPECT_EQ(streamWrite(stream.get(), "abcd", 2, 2), 2u);
         EXPECT_EQ(streamGetField(stream.get(), StreamField::kBytesWritten), 3005u);
+        streamSetField(stream.get(), StreamField::kWritable, 0);
+        EXPECT_EQ(streamWrite(stream.get(), "e", 1, 1), 0u);
     }
     const auto source = open("a", "r");
     const auto target = open("b", "w");

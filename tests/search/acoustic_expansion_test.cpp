@@ -84,13 +84,15 @@ std::string expectedPath(Form form, const std::string& sentence) {
 }
 
 TEST(AcousticExpansion, GivesEverySentenceTheStatesOfItsContexts) {
-    const Lexicon lexicon = {{"ab", "a b"}, {"c", "c"}, {"either", "(a | c) b [a]"}, {"aab", "<a> b"}, {"sea", "c"}};
+    const Lexicon lexicon = {{"ab", "a b"},    {"c", "c"},   {"either", "(a | c) b [a]"},
+                             {"aab", "<a> b"}, {"sea", "c"}, {"later", ".pau c"}};
     const struct {
         const char* grammar;
         Strings sentences;
     } cases[] = {
         {"g = c;", {"c <c>"}},
         {"g = ab | ab c;", {"a b <ab>", "a b <ab> c <c>"}},
+        {"g = ab [later];", {"a b <ab>", "a b <ab> .pau c <later>"}},  // one state both ends the path and goes on
         {"g = [c] ab [c];", {"a b <ab>", "c <c> a b <ab>", "a b <ab> c <c>", "c <c> a b <ab> c <c>"}},
         {"g = either c;", {"a b <either> c <c>", "c b <either> c <c>", "a b a <either> c <c>", "c b a <either> c <c>"}},
         {"g = (c | sea) c (c | sea);",

@@ -9,6 +9,7 @@
 #include "search/compile/joined_grammar.h"
 #include "support/names.h"
 #include "support/search_paths.h"
+#include "zyn/phrase_graphs.h"
 
 namespace zyn::test {
 namespace {
@@ -76,10 +77,11 @@ TEST_F(PhraseSets, ObeyUnionAndDifference) {
 
 TEST_F(PhraseSets, CompareSearchesByWhatTheyAccept) {
     const auto search = compile("g = at [ka];");
-    EXPECT_TRUE(searchesEqual(*search, *compile("g = at ka | at;")));
+    EXPECT_TRUE(::searchesEqual(search.get(), compile("g = at ka | at;").get(), nullptr));
     for (const char* other : {"g = at;", "g = at [ka] | a;", "g = att [ka];", "g = at {ka};"}) {
-        EXPECT_FALSE(searchesEqual(*search, *compile(other))) << other;
+        EXPECT_FALSE(::searchesEqual(search.get(), compile(other).get(), nullptr)) << other;
     }
+    EXPECT_FALSE(::searchesEqual(search.get(), nullptr, nullptr));
 }
 
 TEST_F(PhraseSets, RecoverASpottersSettings) {

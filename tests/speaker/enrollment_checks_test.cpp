@@ -180,6 +180,16 @@ TEST(ClipCheck, CountsClippedSamplesAndFlatTops) {
               (std::vector<uint32_t>{ZYN_CHECK_CLIP_RATIO | ZYN_CHECK_CLIP_DURATION, ZYN_CHECK_CLIP_DURATION, 0, 0}));
 }
 
+TEST(SilenceCheck, TakesAWaveformWithoutAnAlignedWordAsAllLeadingSilence) {
+    const TakeList takes({tone(9600, 500, 8000)});
+    const wordGraph* const notFound = nullptr;
+    recordingCheckValues values;
+    ASSERT_TRUE(checkRecording(nullptr, &values, kAll, nullptr, makeMfccConfig().get(), 15, 16000, takes.count(),
+                               takes.samples(), takes.sampleCounts(), 1, &notFound, 0, 0, nullptr, 0, nullptr));
+    EXPECT_EQ(values.minLeadingSilenceMs, 600);
+    EXPECT_EQ(values.minTrailingSilenceMs, 0);
+}
+
 TEST(SnrCheck, AsksFor22DbOfThePhraseAtTheEnd) {
     int16_t begin = 5, end = 45;  // 600 ms
     speakerModList phrase = {.numSegments = 1, .segBegin = &begin, .segEnd = &end};

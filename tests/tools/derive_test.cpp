@@ -11,6 +11,7 @@
 #include "tools/derive/names_building.h"
 #include "tools/derive/pruning.h"
 #include "tools/derive/task_model.h"
+#include "zyn/derive.h"
 #include "zyn/memory.h"
 
 namespace zyn {
@@ -193,12 +194,22 @@ TEST(NamesBuilding, GivesEachListedPhoneAState) {
     EXPECT_EQ(names->stateNamesSize, names->phoneNamesSize);
 }
 
+TEST(NamesUsage, AStateBelongsToTheFirstPhoneThatUsesIt) {
+    const Owned<Names> names = makeVariedNames();
+    names->phones[1].positionCount = 1;
+    assignArray(names->phones[1].contextStates, names->phones[1].contextStateCount, States(16, 10));
+    names->phones[2].leftStates[0] = 1;
+    const std::pair<uint16_t, int> statesAndPhones[] = {{1, 0}, {7, 0}, {10, 1}, {8, 2}, {6, 3}, {9, -1}};
+    for (const auto& [state, phone] : statesAndPhones)
+        EXPECT_EQ(::findPhoneOfState(names.get(), state), phone) << state;
+}
+
 TEST(NamesBuilding, CombinesTwoObjects) {
     const Owned<Names> a =
         makeNames({.phones = {"c", "A"}, .threeStates = false, .minDurationMs = 25, .maxDurationMs = 300});
     const Owned<Names> b = makeVariedNames();
     b->realCount = 2;
-    const Owned<Names> both = combineDescriptors(*a, *b);
+    const Owned<Names> both(::combineDescriptors(a.get(), b.get()));
     ASSERT_TRUE(isSound(*both));
     EXPECT_EQ(stateNamesOf(*both), (Texts{"c", "A", ".pau", "aL:NEW3", "aL2:NEW4", "any", "nota", "aMax"}));
     EXPECT_EQ(countsOf(*both), std::tuple(8, 5, 0, 3));
@@ -206,6 +217,8 @@ TEST(NamesBuilding, CombinesTwoObjects) {
     EXPECT_EQ(phoneNamesOf(*both), (Texts{"c", "A", ".pau", ".garbage", ".any", ".nota", "a", "b", "C"}));
     EXPECT_EQ(std::tuple(both->phones[0].minDuration, both->phones[0].maxDuration), std::tuple(25, 500));
     EXPECT_EQ(std::tuple(both->silenceCategory, both->maps[0].phone, both->phones[6].leftCount), std::tuple(2, 0, 0));
+
+    EXPECT_EQ(storedBytes(*Owned<Names>(::combineDescriptors(nullptr, b.get()))), storedBytes(*b));
 
     const Owned<Names> noExtras = makeStateNames({"p"});
     EXPECT_EQ(stateName(*combineDescriptors(*noExtras, *both), 4), std::string("aL:NEW4"));

@@ -187,7 +187,7 @@ void judgeLevels(size_t recording, std::span<const int16_t> energies, FrameSpan 
     }
     verdicts.judge(recording, ZYN_CHECK_PEAK_LEVEL, speech.peak);
     verdicts.judge(recording, ZYN_CHECK_LEVEL_DEVIATION, speech.deviation());
-    verdicts.judge(recording, ZYN_CHECK_LEADING_SILENCE, static_cast<float>(start) * framePeriodMs);
+    verdicts.judge(recording, ZYN_CHECK_LEADING_SILENCE, static_cast<float>(std::max(span.start, 0)) * framePeriodMs);
     verdicts.judge(recording, ZYN_CHECK_TRAILING_SILENCE, static_cast<float>(frameCount - end) * framePeriodMs);
     verdicts.judge(recording, ZYN_CHECK_SPEECH_TO_BACKGROUND,
                    static_cast<float>(speechWithEnd.mean() - background.mean()));

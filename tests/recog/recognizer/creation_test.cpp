@@ -284,6 +284,8 @@ TEST(RecogCreation, AStubRefusesWhatNeedsAModel) {
     EXPECT_FALSE(zynRecogPipe(session, stub, kCat.size(), kCat.data(), RECOG_PIPE_SDET, &status));
     EXPECT_FALSE(zynRecogResult(session, stub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(session.lastError(), "zynRecogResult failed: recog object not initialized.");
+    EXPECT_FALSE(zynRecogResultPartial(session, stub, nullptr));
+    EXPECT_EQ(session.lastError(), "zynRecogResultPartial failed: recognizer's resultpartial must not be NULL");
 
     const std::function<int()> calls[] = {
         [&] { return zynRecogPipeFlush(session, stub, 0, &status); },

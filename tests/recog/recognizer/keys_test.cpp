@@ -137,6 +137,8 @@ TEST(RecogKeys, SomeNeedAPartThatMayBeAbsent) {
     EXPECT_FALSE(zynRecogConfigSet(listener.session, listener.recog.get(), REC_SDET_DIFFMODE, 0));
     EXPECT_FALSE(zynRecogCalibrateLevel(listener.session, listener.recog.get()));
     EXPECT_EQ(listener.session.lastError(), "zynRecogCalibrateLevel failed: speech detector not found.");
+    EXPECT_FALSE(zynRecogResetLevel(listener.session, listener.recog.get()));
+    EXPECT_EQ(listener.session.lastError(), "zynRecogResetLevel failed: speech detector not found.");
 
     EXPECT_EQ(listener.get(REC_EPQ_NOISE), 1024);
     listener.reset();

@@ -426,6 +426,7 @@ TEST(Hypotheses, TheEarlyStopComesWhenTheFinalStateLeads) {
     Listener listener;
     listener.attach(toneWordList(kWords));
     listener.set(REC_EARLYSTOP_NBEST, 1);
+    EXPECT_EQ(listener.get(REC_EARLYSTOP_NBEST), 1);
     EXPECT_EQ(listener.feed(utterance("k u t"), RECOG_PIPE_DECODE, kFrameShift), RECOG_DONE);
     EXPECT_NEAR(listener.recog->decoder()->frame(), 61, 1);
     EXPECT_EQ(listener.result().text, "cut");

@@ -145,7 +145,9 @@ TEST(GraphListing, ShowsNodesAndUnmatchedArcs) {
     graph[1].label = names->phoneCount;
 
     const std::string rule = std::string(57, '+') + "\n";
-    EXPECT_EQ(describeGraph(graph, models).c_str(),
+    testing::internal::CaptureStdout();
+    printGraph(graph, models);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
               rule + " Name=<none> Nodes=3 tSz=4\n" + rule +
                   "[0000]   0  0 0000 S:a                (  1) A=0,0,0,0,-5,0 : I <- -> 1,0\n"
                   "[0001]   0  0 0004 M:.                ( 16) A=0,0,0,0,0,0 : 0 <- -> 2,F\n"

@@ -200,6 +200,19 @@ TEST_F(FeatureDatabase, WordsArePutTogetherStateByState) {
     EXPECT_EQ(alignment, "b:0-1 ");
 }
 
+TEST_F(FeatureDatabase, APhoneInTableFormTakesTheStatesOfBothItsNeighbours) {
+    constexpr size_t kLeftOfB = 2, kRightOfB = 3;  // c and the pause
+    std::vector<uint16_t> table(2 * 16, 0);
+    table[4 * kLeftOfB + kRightOfB] = 1;
+    table[16 + 4 * kLeftOfB + kRightOfB] = 3;
+    names->phones[1].positionCount = 2;
+    assignArray(names->phones[1].contextStates, names->phones[1].contextStateCount, table);
+    startOver();
+    addFile({0, 5, 1, 3, 6});
+    EXPECT_EQ(generate("c b .pau"), (Labels{1, 2, 3}));
+    EXPECT_EQ(alignment, "c:0-1 aL2:1-2 aR:2-3 ");
+}
+
 TEST_F(FeatureDatabase, ChunksShareTheFilesOut) {
     EXPECT_TRUE(getFeatsDB(&database(), 9, 0, nullptr, nullptr, nullptr));
     for (int file = 0; file < 5; ++file) addFile(Labels(file == 4 ? 2 : 1, 4));
