@@ -111,7 +111,6 @@ TEST(FixedPoint, IsDefinedAtTheEdges) {
     EXPECT_EQ(wrapMul(0x10001, 0x10000), 0x10000);
     EXPECT_EQ(saturate16(UINT32_MAX), INT16_MAX);
     EXPECT_EQ(saturate<uint16_t>(-1), 0);
-    EXPECT_EQ(shiftRight(-5, 40), -1);
     EXPECT_EQ(roundShift(-3, 1), -1);
     EXPECT_EQ(roundShift(INT32_MAX, 1), 1 << 30);
     EXPECT_EQ(roundToInt(-2.5), -2);

@@ -12,7 +12,6 @@ namespace zyn {
 
 // Wrapping: the low bits, in two's complement.
 
-constexpr int8_t wrap8(std::integral auto value) { return static_cast<int8_t>(value); }
 constexpr int16_t wrap16(std::integral auto value) { return static_cast<int16_t>(value); }
 constexpr int32_t wrap32(std::integral auto value) { return static_cast<int32_t>(value); }
 
@@ -33,11 +32,6 @@ constexpr Narrow saturate(Wide value) {
 constexpr int8_t saturate8(std::integral auto value) { return saturate<int8_t>(value); }
 constexpr int16_t saturate16(std::integral auto value) { return saturate<int16_t>(value); }
 constexpr int32_t saturate32(std::integral auto value) { return saturate<int32_t>(value); }
-
-// Shifting. Unlike the operators, these take any count from 0 up.
-
-constexpr int32_t shiftLeft(int32_t value, int bits) { return bits < 32 ? value << bits : 0; }
-constexpr int32_t shiftRight(int32_t value, int bits) { return value >> (bits < 32 ? bits : 31); }
 
 // value / 2^bits to the nearest integer, halves upwards; bits is 0 to 62.
 constexpr int32_t roundShift(int32_t value, int bits) { return wrap32((value + ((int64_t{1} << bits) >> 1)) >> bits); }

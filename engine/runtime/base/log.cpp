@@ -22,24 +22,10 @@ void logLine(int priority, const char* format, va_list arguments) {
 
 }  // namespace
 
-void logDebug(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    logLine(ANDROID_LOG_DEBUG, format, arguments);
-    va_end(arguments);
-}
-
 void logInfo(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     logLine(ANDROID_LOG_INFO, format, arguments);
-    va_end(arguments);
-}
-
-void logWarning(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    logLine(ANDROID_LOG_WARN, format, arguments);
     va_end(arguments);
 }
 

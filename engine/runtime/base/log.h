@@ -3,9 +3,7 @@
 
 namespace zyn {
 
-[[gnu::format(printf, 1, 2)]] void logDebug(const char* format, ...);
 [[gnu::format(printf, 1, 2)]] void logInfo(const char* format, ...);
-[[gnu::format(printf, 1, 2)]] void logWarning(const char* format, ...);
 [[gnu::format(printf, 1, 2)]] void logError(const char* format, ...);
 
 // Logs a time-stamped line and aborts. For exhausted memory and broken invariants, never for bad input.

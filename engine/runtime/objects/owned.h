@@ -55,12 +55,4 @@ template <class Record>
     return std::exchange(*record, Record{});
 }
 
-// The reverse: takes the contents out of such a place, which is left zero-filled.
-template <class Record>
-Owned<Record> takeContents(Record& place) {
-    auto record = makeRecord<Record>();
-    std::swap(*record, place);
-    return record;
-}
-
 }  // namespace zyn

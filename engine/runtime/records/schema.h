@@ -74,12 +74,6 @@ struct Field : FieldDraft {
     Field(void* Record::*array, Count Record::*count, const char* elementType)
         : FieldDraft{OBJ_SUBOBJECT_ARRAY, offsetOf(array), 0, 0, elementType, offsetOf(count)} {}
 
-    // Neighbouring members of one type, from `first` to `last`, that are stored as a single field.
-    template <class T>
-    static Field adjacent(T Record::*first, T Record::*last) {
-        return Field(inlineDraft<T>(offsetOf(first), offsetOf(last) + sizeof(T) - offsetOf(first)));
-    }
-
     // A field of a member that is not stored as a record of its own.
     template <class Part>
     static Field within(Part Record::*part, Field<Part> field) {

@@ -76,7 +76,6 @@ struct SearchBody {
     std::span<uint16_t> namesOffsetSpan() const { return spanOf(namesOffset, numModels); }
     std::span<uint32_t> namesCrcSpan() const { return spanOf(namesCrcs, numModels); }
     std::span<uint32_t> labelOffsetSpan() const { return spanOf(labelOffsets, numLabels); }
-    std::span<char> labelPoolSpan() const { return spanOf(labelPool, labelPoolSize); }
     std::span<uint16_t> stateRecordIndexSpan() const { return spanOf(stateRecordIndex, numStates); }
     std::span<uint16_t> succCountSpan() const { return spanOf(succCount, numStates); }
     std::span<uint16_t> predCountSpan() const { return spanOf(predCount, numStates); }
@@ -87,7 +86,6 @@ struct SearchBody {
     std::span<int16_t> entryValueSpan() const { return spanOf(entryValues, numEntryValues); }
     std::span<int16_t> exitValueSpan() const { return spanOf(exitValues, numExitValues); }
     std::span<int16_t> stateValueSpan() const { return spanOf(stateValues, stateValueCount); }
-    std::span<int16_t> lmDataSpan() const { return spanOf(lmData, lmSize); }
     std::span<uint16_t> notaMapSpan() const { return spanOf(notaMap, numNotaMap); }
 };
 

@@ -56,7 +56,6 @@ struct RegexpRules {
     std::span<uint16_t> firstMemberSpan() const { return spanOf(firstMember, setCount); }
     std::span<uint16_t> memberSpan() const { return spanOf(members, memberCount); }
     std::span<char> literalPoolSpan() const { return spanOf(literalPool, literalPoolSize); }
-    std::span<char> codePointPoolSpan() const { return spanOf(codePointPool, codePointPoolSize); }
 };
 template <>
 inline constexpr const char* kTypeName<RegexpRules> = "textnorm/regexpC5";
