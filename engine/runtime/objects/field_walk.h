@@ -1,5 +1,4 @@
-// One pass over the fields of one record, and what each kind of field does in it. The walks of walks.h are made of
-// this.
+// One pass over the fields of one record, and what each kind of field does in it. walks.h is built on this.
 //
 // Fields travel in schema order, except that an array first pulls ahead the fields it depends on: its count, or the
 // shape and data beneath its row pointers. The walk remembers which fields it has done, so none travels twice.
