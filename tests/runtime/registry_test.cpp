@@ -135,5 +135,34 @@ TEST(Registry, EveryTypeIsRewrittenAsItWasRead) {
     EXPECT_EQ(unusable, 6);
 }
 
+// An empty record of such a type asks for no record of the missing type, yet every walk but the create still fails.
+TEST(Registry, ATypeNamingAnUnknownRecordFailsWhateverItsCounts) {
+    int unusable = 0;
+    for (const objType& type : objTypeTable()) {
+        if (std::ranges::none_of(type.fieldSpan(), namesUnknownType)) continue;
+        SCOPED_TRACE(type.typeName);
+        ++unusable;
+        const test::Session session;
+        HeapVector<std::byte> record(type.structSize);
+        ASSERT_NE(objDataCreate(session, type, record.data(), Keep::kNothing), nullptr);
+
+        const auto failsWithTheContainerText = [&](bool succeeded) {
+            EXPECT_FALSE(succeeded);
+            EXPECT_TRUE(session.lastError().starts_with("container \"")) << session.lastError();
+            zynResetLastError(session);
+        };
+        WireWriter out;
+        failsWithTheContainerText(objDataWrite(session, type, record.data(), out));
+        int64_t size = 0;
+        failsWithTheContainerText(objDataSize(session, type, record.data(), size));
+        failsWithTheContainerText(objFreeFields(session, type, record.data()));
+
+        const Bytes zeros(4096);
+        WireReader in(zeros);
+        failsWithTheContainerText(objDataRead(session, type, nullptr, in) != nullptr);
+    }
+    EXPECT_EQ(unusable, 6);
+}
+
 }  // namespace
 }  // namespace zyn
