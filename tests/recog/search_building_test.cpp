@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "recog/decoder/fast_search.h"
 #include "recog/searches/grammar_search.h"
 #include "search/graph/graph_handle.h"
 #include "search/pronun/pronuns.h"
+#include "support/decoding.h"
 #include "support/pronun_models.h"
 #include "support/recognizers.h"
 #include "support/search_paths.h"
@@ -71,6 +75,56 @@ TEST_F(SearchBuilding, CompilesAGrammarOfCommandsForSpotting) {
     EXPECT_EQ(std::set(record.entryValues, record.entryValues + record.numEntries), (std::set<int16_t>{-500, -400}));
     for (const amodel2& state : record.stateRecordSpan()) EXPECT_EQ(state.penalty, -58);
     EXPECT_FALSE(record.exitValues);
+}
+
+// The service's own grammar, heard with certain scores: the spoken state's slot scores 0, every other -11789, and each
+// state is held for a length within its range. A spotted phrase then scores its entry value plus the 58 that each
+// frame earns, and reports its tag where it has one.
+TEST_F(SearchBuilding, SpotsTheServicesGrammarWithTheScoreOfEveryFrame) {
+    const Search search = fromGrammar(
+        "g0 = kit_on;\ng1 = wake_up%&a1;\ngrammar = $g0 | $g1;\n"
+        "paramA: $g0 -500;\nparamB: $g0 500;\nparamA: $g1 -500;\nparamB: $g1 500;\n",
+        {"kit_on", "wake_up"}, {". k i t . . o n .", ". k a ."}, true);
+    ASSERT_TRUE(search) << session.lastError();
+    const Paths paths = pathsOf(*search->compiledSearch(), {.slots = true, .frames = true});
+    ASSERT_EQ(paths.size(), 2u);
+
+    std::set<std::string> spotted;
+    for (const std::string& path : paths) {
+        HeapPtr<FastSearch> decoder =
+            initFastSearch(*search->compiledSearch(), namesListOf(*recog), {.shortPenalty = recog->model.shortpen});
+        ASSERT_TRUE(decoder);
+        std::optional<Alignment> spot;
+        const auto hear = [&](uint16_t slot, unsigned frames) {
+            for (unsigned frame = 0; frame < frames; ++frame) {
+                advanceOn(*decoder, slot);
+                if (const Alignment* found = decoder->checkSpotResult({})) spot = *found;
+            }
+        };
+        hear(kNoSlot, 5);
+        unsigned frames = 0;
+        std::string word;
+        std::istringstream tokens(path);
+        for (std::string token; tokens >> token;) {
+            if (token.front() == '<') {
+                word = token.substr(1, token.size() - 2);
+                continue;
+            }
+            // "slot[shortest-longest]": the middle of the range.
+            unsigned slot = 0;
+            unsigned shortest = 0;
+            unsigned longest = 0;
+            ASSERT_EQ(std::sscanf(token.c_str(), "%u[%u-%u]", &slot, &shortest, &longest), 3) << token;
+            hear(static_cast<uint16_t>(slot), (shortest + longest) / 2);
+            frames += (shortest + longest) / 2;
+        }
+        hear(kNoSlot, 20);
+        ASSERT_TRUE(spot) << path;
+        EXPECT_EQ(describe(spot->words), word + " 5-" + std::to_string(5 + frames));
+        EXPECT_EQ(spot->words.totalScore, -500 + 58 * static_cast<int>(frames)) << path;
+        spotted.insert(word);
+    }
+    EXPECT_EQ(spotted, (std::set<std::string>{"kit_on", "&a1"}));
 }
 
 TEST_F(SearchBuilding, PronouncesListedWordsAndChargesWordEndsWithoutSpotting) {
