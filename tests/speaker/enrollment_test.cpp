@@ -307,6 +307,33 @@ TEST_F(ToneEnrollment, AntiDataComeFromAroundThePhraseAndThenFromThePadding) {
     EXPECT_EQ(labels, statesOf(recording(kUser, 0)));
 }
 
+TEST_F(ToneEnrollment, PaddingForWiderFramesEndsInZeros) {
+    constexpr int16_t kWidth = kMfccFeatureDim + 3;
+    constexpr int16_t kFrames = 30;
+    speaker = makeSpeaker(8, kWidth);
+    const ForceSearch cat = forceSearch("w", "k a t");
+    std::vector<int16_t> values(kFrames * kWidth, 7);
+    int16_t begin = 0, end = kFrames, label = 0;
+    enrollCache entry = {.numSearches = 1, .alignment = {1, &begin, &end, &label}, .search = cat.search.get()};
+    entry.noisyFeats = {.cacheFrameCount = kFrames,
+                        .cacheDim = kWidth,
+                        .cacheValueCount = kFrames * kWidth,
+                        .cacheValues = values.data()};
+    entry.cleanFeats = entry.noisyFeats;
+    const userCache cache = {.numEntries = 1, .bestEntry = 0, .entries = &entry};
+    ASSERT_TRUE(storeFrom(cache, {.antiCount = 10, .percentPadded = 100}));
+
+    Rows expected;
+    for (size_t pad = 0; pad < 10; ++pad) {
+        expected.emplace_back(std::begin(antiPadFrames[pad]), std::end(antiPadFrames[pad]));
+        expected.back().resize(kWidth, 0);
+    }
+    ASSERT_GT(recordingCount(kOthers), 0u);
+    for (size_t index = 0; index < recordingCount(kOthers); ++index) {
+        EXPECT_EQ(rowsOf(recording(kOthers, index)), expected) << index;
+    }
+}
+
 TEST_F(ToneEnrollment, AFailedEnrollmentLeavesTheSubjectsAsTheyWere) {
     speaker = makeSpeaker(1);
     ASSERT_NE(enroll(TakeList({take("m u n", 20, 10)}), {"m u n"}), "");

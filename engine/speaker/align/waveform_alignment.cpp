@@ -25,7 +25,9 @@ bool isComplete(const WaveformAligner& aligner) {
     }
     const uint16_t flags = aligner.pattern->search().flags;
     if (spots == ((flags & kSearchHasSpotParams) != 0)) return true;
-    return refuse("Error: specified '%s' search, but search flag = %d\n", spots ? "phrasespot" : "standard", flags);
+    return refuse(spots ? "Error: specified 'phrasespot' search, but search flag = %d\n"
+                        : "Error: specified 'standard' search, but search flag = %d\n",
+                  flags);
 }
 
 // The phrase is known to be there, so no threshold is held against it and no path is dropped.

@@ -71,8 +71,8 @@ bool allHoldWords(std::span<const wordGraph* const> alignments) {
     for (size_t index = 0; index < alignments.size(); ++index) {
         if (!alignments[index] || !wordPhonesOf(alignments[index]).empty()) continue;
         const HeapVector<Segment>& phones = alignments[index]->segments;
-        logInfo("Error: no word info in model alignment list: %zu >= widx=%zu,N=%zu\n", phones.size(), index,
-                phones.size());
+        const int count = saturate32(phones.size());
+        logInfo("Error: no word info in model alignment list: %d >= widx=%d,N=%d\n", count, saturate32(index), count);
         for (const Segment& phone : phones) {
             logInfo("%d %d %s\n", phone.begin, phone.end, HeapString(phone.name).c_str());
         }
@@ -201,7 +201,7 @@ std::optional<HeapVector<HeapVector<int16_t>>> energiesOf(const Recordings& reco
     for (size_t recording = 0; recording < recordings.count(); ++recording) {
         energies.push_back(recordings.energies(recording, *request.frontEnd));
         if (energies.back().empty()) {
-            logInfo("Warning: no frames in waveform %zu\n", recording);
+            logInfo("Warning: no frames in waveform %d\n", saturate32(recording));
             return std::nullopt;
         }
     }

@@ -59,7 +59,7 @@ bool canChoose(const Speaker* speaker, uint16_t subjectId, int takeCount, int ca
 Owned<searchfC16> compileCandidate(size_t index, std::string_view pronunciation, const ForceRecipe& recipe) {
     if (pronunciation.empty()) return refuse("Error: Speaker_selectBestPronAndStore: no pronun");
     Owned<searchfC16> search =
-        compileForceSearch(formatted("word%zu", index).c_str(), HeapString(pronunciation).c_str(), recipe);
+        compileForceSearch(formatted("word%d", saturate32(index)).c_str(), HeapString(pronunciation).c_str(), recipe);
     if (!search) return refuse("Error creating search\n");
     return search;
 }
