@@ -113,7 +113,7 @@ TEST(Grammar, ReadsOddTokensNamesAndTags) {
     EXPECT_EQ(pathsOf(compiled("w = hi; v = $w%x; g = $v $v%t no;", {.keepPaths = true})), Paths{"hi%x,w,v hi%t,v no"});
 }
 
-// A group is a token that is one bracket pair as a whole, and its content splits at any blank, '|' included.
+// Only a token that is one bracket pair as a whole is a group, and its content splits at every kind of blank.
 TEST(Grammar, GroupsSplitAtEveryBlankAndEmptyOnesVanish) {
     const std::pair<const char*, Paths> cases[] = {
         {"g = a () b;", {"a b"}},
