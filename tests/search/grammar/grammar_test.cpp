@@ -113,6 +113,23 @@ TEST(Grammar, ReadsOddTokensNamesAndTags) {
     EXPECT_EQ(pathsOf(compiled("w = hi; v = $w%x; g = $v $v%t no;", {.keepPaths = true})), Paths{"hi%x,w,v hi%t,v no"});
 }
 
+// Only a token that is one bracket pair as a whole is a group, and its content splits at every kind of blank.
+TEST(Grammar, GroupsSplitAtEveryBlankAndEmptyOnesVanish) {
+    const std::pair<const char*, Paths> cases[] = {
+        {"g = a () b;", {"a b"}},
+        {"g = a ([]) b | c;", {"a b", "c"}},
+        {"g = x <[a b]> y;", {"x y", "x a b y"}},
+        {"g = (a\nb) | (c\td) | (e\rf);", {"a b", "c d", "e f"}},
+        {"g = (a|(b c) d);", {"a", "b c d"}},
+        {"g = (a)(b) [c]d;", {"(a)(b) [c]d"}},
+    };
+    for (const auto& [text, paths] : cases) {
+        const Graph graph = compiled(text);
+        expectSoundArcs(graph);
+        EXPECT_EQ(pathsOf(graph, 4), paths) << text;
+    }
+}
+
 TEST(Grammar, NamesTheRootAndGivesEqualWordsOneLabel) {
     const Graph graph = compiled("w = yes; root = $w no yes;");
     EXPECT_EQ(graph.name, "root");
