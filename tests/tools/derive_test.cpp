@@ -299,6 +299,8 @@ TEST_F(NewModel, GivesEveryStateItsOwnOutputWithTheSameScore) {
     EXPECT_EQ(listed(result.names->phones[0].leftSpan()), (States{0, 1, kMissingState, 0, 14}));
     EXPECT_EQ(listed(result.names->phones[0].rightSpan()), (States{3, 3, 9, 3}));
     EXPECT_TRUE(log.contains("moving phone 0 = a R state from 7 by 2\n"));
+    EXPECT_TRUE(log.contains("Old Names: S = 13, A = 7, T = 2, E = 3"));
+    EXPECT_TRUE(log.contains("New Names: S = 15, A = 9, T = 2, E = 3"));
 
     search->flags |= kSearchSpeakerNets;
     for (const auto& [mode, speakerSlot] : {std::pair{-1024, 12 + 8}, {0, 12}}) {
@@ -316,6 +318,55 @@ TEST_F(NewModel, OnlyCopiesWhenAskedTo) {
     EXPECT_EQ(storedBytes(*result.multiLayerNet), storedBytes(*net));
     ASSERT_EQ(derive(1), 0);
     EXPECT_EQ(slots, (std::vector{2, -1, 5, 7, 9, 8}));
+}
+
+// The first argument that fails decides the code and the one line logged, at any verbosity, and nothing is copied.
+TEST_F(NewModel, RefusesMissingArgumentsInTheirOrder) {
+    const Owned<cnnC> twoLayerNet = randomTwoLayerNet(9, 6, 7);
+    struct Given {
+        bool search = true, names = true, twoLayerNet = false, multiLayerNet = true;
+        bool searchOut = true, namesOut = true, twoLayerOut = true, multiLayerOut = true, mapOut = true,
+             mapLengthOut = true;
+    };
+    const struct {
+        Given given;
+        int code;
+        const char* line;
+    } cases[] = {
+        {{.search = false, .searchOut = false}, NEW_MODEL_BAD_INPUT, "NULL pointer(s) (1)"},
+        {{.names = false, .twoLayerNet = true}, NEW_MODEL_BAD_INPUT, "NULL pointer(s) (1)"},
+        {{.multiLayerNet = false, .twoLayerOut = false}, NEW_MODEL_BAD_INPUT, "NULL pointer(s) (1)"},
+        {{.twoLayerNet = true, .searchOut = false}, NEW_MODEL_NO_OUTPUT, "NULL pointer(s) (2)"},
+        {{.namesOut = false, .mapOut = false}, NEW_MODEL_NO_OUTPUT, "NULL pointer(s) (2)"},
+        {{.twoLayerOut = false, .multiLayerOut = false}, NEW_MODEL_NO_OUTPUT, "NULL pointer(s) (2)"},
+        {{.twoLayerNet = true, .twoLayerOut = false}, NEW_MODEL_TWO_NETS, "two acoustic model inputs"},
+        {{.twoLayerNet = true, .multiLayerNet = false, .twoLayerOut = false},
+         NEW_MODEL_NO_NET_OUTPUT,
+         "NULL cnn acoustic model output"},
+        {{.multiLayerOut = false, .mapOut = false}, NEW_MODEL_NO_NET_OUTPUT, "NULL dnn acoustic model output"},
+        {{.mapOut = false}, NEW_MODEL_INCONSISTENT, "conflicting input for modelMap"},
+        {{.mapLengthOut = false}, NEW_MODEL_INCONSISTENT, "conflicting input for modelMap"},
+    };
+    for (const auto& refusal : cases) {
+        SCOPED_TRACE(&refusal - cases);
+        const Given& given = refusal.given;
+        const LogCapture refusals;
+        searchfC16* newSearch = nullptr;
+        Names* newNames = nullptr;
+        cnnC* newTwoLayerNet = nullptr;
+        dnnC* newNet = nullptr;
+        int32_t* map = nullptr;
+        uint32_t mapLength = 0;
+        EXPECT_EQ(
+            getNewModel(0, 1, given.search ? search.get() : nullptr, given.names ? names.get() : nullptr,
+                        given.twoLayerNet ? twoLayerNet.get() : nullptr, given.multiLayerNet ? net.get() : nullptr,
+                        given.searchOut ? &newSearch : nullptr, given.namesOut ? &newNames : nullptr,
+                        given.twoLayerOut ? &newTwoLayerNet : nullptr, given.multiLayerOut ? &newNet : nullptr,
+                        given.mapOut ? &map : nullptr, given.mapLengthOut ? &mapLength : nullptr),
+            refusal.code);
+        EXPECT_EQ(refusals.text(), std::string("called getNewModel() with ") + refusal.line);
+        EXPECT_FALSE(newSearch || newNames || newTwoLayerNet || newNet || map || mapLength);
+    }
 }
 
 TEST_F(NewModel, HandsNothingOutOnFailure) {
