@@ -25,6 +25,7 @@ public:
     explicit GrammarWriter(LogFunction log) : log_(log) { text_.reserve(capacity_); }
 
     void writeDefinition(size_t number, const GrammarEntry& entry) {
+        checkBudget();
         makeRoom(entry.word.size() + entry.substitution.size() + kRoomAroundDefinition,
                  "%Wgrammar_offset=%d grammar_size=%d i=%d (1)");
         text_ += nameOf(number) + " = " + entry.word;
@@ -34,6 +35,7 @@ public:
     }
 
     void writeRoot(size_t entryCount) {
+        checkBudget();
         makeRoom(entryCount * kRoomPerReference + kRoomAroundRoot, "%Wgrammar_offset=%d grammar_size=%d i=%d (2)");
         text_ += "grammar = $g0";
         for (size_t number = 1; number < entryCount; ++number) {
@@ -45,6 +47,7 @@ public:
     }
 
     void writeAttributes(size_t number, const PhraseAttributes& attributes) {
+        checkBudget();
         makeRoom(kRoomForAttributes, "%Wgrammar_offset=%d grammar_size=%d 128");
         for (const auto& [keyword, attribute] : kAttributeKeywords) {
             if (attributes.*attribute == kUnset) continue;
@@ -52,7 +55,10 @@ public:
         }
     }
 
-    std::string take() { return std::move(text_); }
+    std::string take() {
+        checkBudget();
+        return std::move(text_);
+    }
 
 private:
     static constexpr size_t kReferencesPerLine = 16;
@@ -72,6 +78,12 @@ private:
             log_(warning, static_cast<int>(text_.size()), static_cast<int>(capacity_), static_cast<int>(needed));
         }
         text_.reserve(capacity_);
+    }
+
+    // The room made for each piece is meant to hold the longest that it can be. The string would grow anyway, so this
+    // only tells that a piece has outgrown its room.
+    void checkBudget() const {
+        if (text_.size() > capacity_) log_("%EBuffer Overrun!");
     }
 
     LogFunction log_;

@@ -69,6 +69,8 @@ TEST_F(PhraseList, ALongListIsBrokenIntoLines) {
     EXPECT_FALSE(log_.contains("grammar_offset"));
     EXPECT_TRUE(build({"cat"}, {std::string(9000, 'x').c_str()}));
     EXPECT_TRUE(log_.contains("grammar_offset=0 grammar_size=8192 i=9035 (1)"));
+    build(NullableTexts(3000, "a:-15000;b:-2000000000;c:-2000000000;cat"));
+    EXPECT_FALSE(log_.contains("Buffer Overrun")) << "some piece needs more room than it is given";
 }
 
 TEST_F(PhraseList, TheFirstPronunciationOfAWordIsTheOneThatIsHeard) {

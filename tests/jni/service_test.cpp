@@ -120,6 +120,18 @@ TEST_F(Service, StartingASearchDestroysTheOldOneOnlyWhileRunning) {
     EXPECT_EQ(allHeard(), (Texts{"a 1", "cat"}));
 }
 
+TEST_F(Service, WarnsOfASearchThatCannotBeBuilt) {
+    prepare();
+    EXPECT_EQ(java_.createSearch({"zoo"}), 0);
+    EXPECT_EQ(java_.createSearch({"zoo"}, {"cat"}), 0);
+    Texts warnings;
+    for (const auto& line : log_.lines()) {
+        if (line.priority == ANDROID_LOG_WARN) warnings.push_back(line.text);
+    }
+    EXPECT_EQ(warnings, (Texts{"recogCreateSearch returning null", "recogCreateSubstitutionSearch returning null"}));
+    EXPECT_FALSE(java_.startSearch(0));
+}
+
 TEST_F(Service, AppliesLinesOfSettings) {
     prepare();
     EXPECT_TRUE(java_.configDefaults({"Beam: 300", nullptr, "Nota", "Level=20 # comment"}));
