@@ -27,6 +27,17 @@ TEST(Ulaw, EveryCodeSurvivesARoundTripButTheTrappedOneAndMinusZero) {
     EXPECT_EQ(linearToUlaw(INT16_MAX), 0x80);
 }
 
+// The checksums come from an independent G.711 coder. It rounds negative samples otherwise, so they are left out.
+TEST(Ulaw, EqualsTheStandardCoder) {
+    std::vector<uint8_t> codes;
+    for (int sample = 0; sample <= INT16_MAX; ++sample) codes.push_back(linearToUlaw(sample));
+    EXPECT_EQ(crc32(std::as_bytes(std::span(codes))), 0x542f2ac0u);
+
+    Samples decoded;
+    for (int code = 0; code < 256; ++code) decoded.push_back(ulawToLinear(code));
+    EXPECT_EQ(crc32(std::as_bytes(std::span(decoded))), 0x0c847a9fu);
+}
+
 TEST(Ulaw, EverySampleGetsTheCodeOfItsOwnStep) {
     for (int sample = -30000; sample <= 32124; ++sample) {
         const uint8_t code = linearToUlaw(sample);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "support/english.h"
 #include "support/nets.h"
 #include "target_image.h"
@@ -200,6 +202,7 @@ TEST_F(NetExport, RefusesTwoLayerNetsThatTheHeaderCannotDescribe) {
     EXPECT_NE(access(folder_.image.c_str(), F_OK), 0);
     EXPECT_EQ(dump(*wide, "qb38"), CnnDumpResult::kOk);  // offsets in words reach twice as far
     EXPECT_EQ(dump(*wide, "zz38"), CnnDumpResult::kUnknownTarget);
+    EXPECT_EQ(dump(*wide, "zz40"), CnnDumpResult::kUnsuitableTarget);  // the version is in the name
 }
 
 TEST_F(NetExport, EveryCapableTargetGetsBackItsMultiLayerNets) {
@@ -252,6 +255,44 @@ TEST_F(NetExport, FilesThatCannotBeOpenedOrWrittenAreFailures) {
         EXPECT_EQ(static_cast<int>(nnDumpFiles(*twoLayer_, "net", files, CnnLayout::kV14, 0)), twoLayerCode);
         EXPECT_EQ(static_cast<int>(nnsvDumpFiles({small_.get()}, files)), multiLayerCode);
     }
+}
+
+TEST_F(NetExport, TheMultiLayerSourceNamesEachTableOnALineOfItsOwn) {
+    ASSERT_EQ(nnsvDumpFiles({small_.get(), {}, 6, 0}, folder_.filesFor("qb40")), NnsvDumpResult::kOk);
+    const std::string source = readTextFile(folder_.source);
+    EXPECT_TRUE(source.starts_with(
+        "/* nnSV data file V20 for qb40 platform\n *\n * Nimbrel Confidential\n *\n * The banner */\n\n#include"));
+
+    std::vector<std::string> comments;
+    std::istringstream lines(source.substr(source.find("[] = {")));
+    for (std::string line, previous; std::getline(lines, line); previous = line) {
+        if (!line.starts_with("/* ")) continue;
+        EXPECT_EQ(previous, "") << line;
+        comments.push_back(line);
+    }
+    // Inputs 6 with a bias, hidden 3, outputs 2: rows of 6 and 3 weights, in strides of 6 and 4, two to a word. The
+    // tables end at byte 88, and the block at 114, which takes a word of padding.
+    EXPECT_EQ(comments, (std::vector<std::string>{
+                            "/* net L = 3 scaleSz = 5 weightSz = 24 net ordinal = 0 */",
+                            "/* net shortSize = 2 offsetSize = 4 weightsMod = 2 weightsPerShort = 2 */",
+                            "/* u16 layerSz[3] */",
+                            "/* u16 layerType[3] */",
+                            "/* u16 groups[3] */",
+                            "/* u16 firstInput[2] */",
+                            "/* u16 firstOutput[2] */",
+                            "/* u16 rowlen[2] */",
+                            "/* u16 scale[5] */",
+                            "/* pad[0] */",
+                            "/* u16 weight[13] */",
+                            "/* l=[0], g=[0] */",
+                            "/* i=[0] */",
+                            "/* i=[1] */",
+                            "/* i=[2] */",
+                            "/* l=[1], g=[0] */",
+                            "/* i=[0] */",
+                            "/* i=[1] */",
+                            "/* pad[1] */",
+                        }));
 }
 
 }  // namespace

@@ -162,6 +162,9 @@ TEST_F(SearchExport, TheParametersAreInTheUnitsOfTheVersion) {
     const TargetImage coarse = imageFor("qb36", settings);
     EXPECT_EQ(coarse.words(6, 5), (Numbers{4096, 0, 16, 6, 48}));
     EXPECT_EQ(sectionsOf(coarse), expectedSections(36));
+    EXPECT_TRUE(readTextFile(folder_.source)
+                    .starts_with("/* Speech Recognition HMM Grammar file V36 for qb36 platform */\n/* The banner */\n"
+                                 "#include \"nimbreltypes.h\"\n\n#ifndef __gs_t\n"));
     EXPECT_EQ(scoreToPenalty(1), -1);
 
     for (const auto& [ms, frames] : {std::pair{0, 27}, {99, 7}, {113, 8}, {901, 60}}) {

@@ -76,6 +76,61 @@ TEST(WordWriter, SplitsTheArraysOfTargetsThatLimitTheirLength) {
     EXPECT_TRUE(source.ends_with("0xfffd\n};\n_EXTMEM u16 _nn_net2[] = {\n65534,\t // 0xfffe\n"));
 }
 
+// The platforms' own headers and build scripts expect these lines to the blank.
+TEST(WordWriter, OpensEachArrayAsItsPlatformDeclaresIt) {
+    constexpr auto kNet = ArrayKind::kNet, kCompactNet = ArrayKind::kCompactNet, kSearch = ArrayKind::kSearch;
+    const std::string typesHeader = "#include \"nimbreltypes.h\"\n\n";
+    const std::string segment = "#include \"customerCTdefs.h\"\n__DATA_SEGMENT_DSP_MOD_YM32_ROM__\n\n";
+    const struct {
+        const char* codeName;
+        ArrayKind kind;
+        std::string head;
+    } cases[] = {
+        {"dr38", kNet, typesHeader + "#ifndef __nn_t\ntypedef const int __nn_t;\n#endif\n\n__nn_t nn_a[] = {\n\n"},
+        {"dr38", kCompactNet,
+         typesHeader + "#ifndef __nn_t\ntypedef const u16 __Y  __nn_t;\n#endif\n\n__nn_t nn_a[] = {\n\n"},
+        {"qf38", kNet, typesHeader + "#ifndef __nn_t\ntypedef const u16 __Y  __nn_t;\n#endif\n\n__nn_t nn_a[] = {\n\n"},
+        {"dr38", kSearch, typesHeader + "#ifndef __gs_t\ntypedef const int __gs_t;\n#endif\n\n__gs_t gs_a[] = {\n\n"},
+        {"qf38", kSearch,
+         typesHeader + "#ifndef __gs_t\ntypedef const u16 __Y  __gs_t;\n#endif\n\n__gs_t gs_a[] = {\n\n"},
+        {"qg38p", kNet, "#ifndef __nn_t\ntypedef __memY unsigned int  __nn_t;\n#endif\n\n__nn_t nn_a[] = {\n\n"},
+        {"qg38p", kSearch, "#ifndef __gs_t\ntypedef __memY unsigned int  __gs_t;\n#endif\n\n__gs_t gs_a[] = {\n\n"},
+        {"qh38", kNet, segment + "#ifndef _nn_t\ntypedef const u16 ALTMEM  _nn_t;\n#endif\n\n_nn_t nn_a[] = {\n\n"},
+        {"qh34", kCompactNet,
+         segment + "#ifndef _nn_t\ntypedef const u16 ALTMEM  _nn_t;\n#endif\n\n_nn_t nn_a[] = {\n\n"},
+        {"qh38", kSearch, segment + "#ifndef _gs_t\ntypedef const u16 ALTMEM  _gs_t;\n#endif\n\n_gs_t gs_a[] = {\n\n"},
+        {"qp34", kCompactNet, "#include \"nimbreldefs.h\"\n\nLONGPTR(nn_a, _nn_a);\nNDATA u16 _nn_a[] = {\n\n"},
+        {"qp38x", kNet, "#include \"nimbreldefs.h\"\n\nLONGPTR(nn_a, _nn_a);\n_EXTMEM u16 _nn_a[] = {\n\n"},
+        {"qp38x", kSearch, "#include \"nimbreldefs.h\"\n\nLONGPTR(gs_a, _gs_a);\n_EXTMEM u16 _gs_a[] = {\n\n"},
+        {"qp36", kSearch, "#include \"nimbreldefs.h\"\n\nLONGPTR(gs_a, _gs_a);\nNDATA u16 _gs_a[] = {\n\n"},
+        {"qb38", kNet, typesHeader + "#ifndef __nn_t\ntypedef const u16  __nn_t;\n#endif\n\n__nn_t nn_a[] = {\n\n"},
+        {"qe34", kCompactNet,
+         typesHeader + "#ifndef __nn_t\ntypedef const u16  __nn_t;\n#endif\n\n__nn_t nn_a[] = {\n\n"},
+        {"qn38", kSearch, typesHeader + "#ifndef __gs_t\ntypedef const u16  __gs_t;\n#endif\n\n__gs_t gs_a[] = {\n\n"},
+    };
+    const ExportFolder folder;
+    const auto headOf = [&](const char* codeName, auto write) {
+        WordWriter out(*embeddedTargetFind(codeName), nullptr, folder.source.c_str());
+        EXPECT_TRUE(out.source().open());
+        write(out);
+        EXPECT_TRUE(out.close());
+        return readTextFile(folder.source);
+    };
+    for (const auto& [codeName, kind, head] : cases) {
+        EXPECT_EQ(headOf(codeName, [&](WordWriter& out) { out.writeArrayHead(kind, "a"); }), head) << codeName;
+    }
+
+    const auto multiLayerHead = [&](const char* codeName) {
+        return headOf(codeName, [](WordWriter& out) { out.writeDnnArrayHead(); });
+    };
+    EXPECT_EQ(
+        multiLayerHead("dr40"),
+        "\n" + typesHeader + "#ifndef __dnn_t\ntypedef const u16 __Y __dnn_t;\n#endif\n\n__dnn_t dnn_netLabel[] = {\n");
+    EXPECT_EQ(
+        multiLayerHead("qb40"),
+        "\n" + typesHeader + "#ifndef __dnn_t\ntypedef const u16 __dnn_t;\n#endif\n\n__dnn_t dnn_netLabel[] = {\n");
+}
+
 TEST(ColumnGroups, LeaveOutOnlyLongRunsOfZeros) {
     constexpr size_t kLength = 302;
     const std::pair<size_t, size_t> nonZero[] = {{64, 238}, {0, 237}, {65, 237}, {129, 200}, {130, 150}, {0, 0}};

@@ -6,7 +6,7 @@ namespace zyn {
 namespace {
 
 constexpr int kCompactSearchVersion = 34;
-constexpr int kMultiLayerSearchVersion = 40;
+constexpr std::string_view kMultiLayerVersionDigits = "40";
 
 class V12Writer {
 public:
@@ -161,9 +161,13 @@ CnnDumpResult nnDumpFile(auto&& writer, CnnLayout layout, WordWriter& out, const
 
 CnnDumpResult nnDumpFiles(const cnnC& net, const char* arrayName, const ExportFiles& files, CnnLayout layout,
                           uint16_t frontEndFlags) {
-    const EmbeddedTarget* target = embeddedTargetFind(files.codeName);
+    // Version 40 takes only multi-layer nets, as the name alone tells.
+    const std::string_view codeName = files.codeName;
+    if (codeName.size() >= 4 && codeName.substr(2, 2) == kMultiLayerVersionDigits) {
+        return CnnDumpResult::kUnsuitableTarget;
+    }
+    const EmbeddedTarget* target = embeddedTargetFind(codeName);
     if (!target) return CnnDumpResult::kUnknownTarget;
-    if (target->searchVersion() == kMultiLayerSearchVersion) return CnnDumpResult::kUnsuitableTarget;
 
     WordWriter out(*target, files.imagePath, files.sourcePath);
     if (layout == CnnLayout::kV12 || target->searchVersion() == kCompactSearchVersion) {
