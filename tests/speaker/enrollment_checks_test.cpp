@@ -154,9 +154,12 @@ TEST_F(CacheChecks, RefusesWhatItCannotCheck) {
                   "no word info in model alignment list: 1 >= widx=1,N=1\n0 9 .pau\n");
     entries[2].cleanFeats.cacheLevelCount = 0;
     expectRefusal(check(kAll), "Warning: no frames in waveform 2\n");
-    masks = std::vector<uint32_t>(2);
+    masks = {kAll, kAll};
+    overall = kAll;
     expectRefusal(check(ZYN_CHECK_VOWEL_DURATION, {nullptr, nullptr, nullptr}, 2),
                   "3 wavs and only space allocated for 2");
+    EXPECT_EQ(masks, std::vector<uint32_t>(2, 0));  // cleared before the run ended
+    EXPECT_EQ(overall, 0);
     masks = std::vector<uint32_t>();
     expectRefusal(check(kAll), "Error: numResult = 3, but result array is NULL. Please allocate and pass in.\n");
     frontEnd.reset();
@@ -178,6 +181,24 @@ TEST(ClipCheck, CountsClippedSamplesAndFlatTops) {
     EXPECT_FLOAT_EQ(values[1].maxClipMs, 0.25f);
     EXPECT_EQ(masks,
               (std::vector<uint32_t>{ZYN_CHECK_CLIP_RATIO | ZYN_CHECK_CLIP_DURATION, ZYN_CHECK_CLIP_DURATION, 0, 0}));
+}
+
+TEST(FrontEndOfTheChecks, IsMadeOnlyWhenACheckNeedsFrames) {
+    const TakeList takes({tone(9600, 500, 8000)});
+    const Owned<MfccConfig> broken = makeMfccConfig();
+    broken->deltaWindow = 0;
+    const auto check = [&](uint32_t checks) {
+        uint32_t overall = kAll;
+        const int result =
+            checkRecording(nullptr, nullptr, checks, nullptr, broken.get(), 15, 16000, takes.count(), takes.samples(),
+                           takes.sampleCounts(), 0, nullptr, 0, 0, &overall, 0, nullptr);
+        return std::pair(result, overall);
+    };
+    const LogCapture log;
+    EXPECT_EQ(check(ZYN_CHECK_CLIP_RATIO | ZYN_CHECK_ALIGNMENT_SCORE), std::pair(1, 0u));
+    EXPECT_FALSE(log.contains("imfccddInit")) << log.text();
+    EXPECT_EQ(check(ZYN_CHECK_LEADING_SILENCE).first, 0);
+    EXPECT_TRUE(log.contains("Error in imfccddInit(")) << log.text();
 }
 
 TEST(SilenceCheck, TakesAWaveformWithoutAnAlignedWordAsAllLeadingSilence) {

@@ -26,15 +26,9 @@ int checkRecording(const recordingCheckParams* thresholds, recordingCheckValues*
                    uint32_t* overallMask, int16_t maskCount, uint32_t* masks) {
     const std::optional<Waveforms> waveforms = Waveforms::from(recordingCount, recordings, sampleCounts, sampleRate);
     if (!waveforms) return 0;
-    HeapPtr<MfccState> temporary;
-    if (config && !frontEnd) {
-        temporary = requireFrontEnd(config);
-        if (!temporary) return 0;
-        frontEnd = temporary.get();
-    }
     return checkRecordings(*waveforms,
                            {thresholds, checks, config ? frontEnd : nullptr, framePeriodMs,
-                            spanOf(alignments, alignmentCount), firstScoreOffset, garbage},
+                            spanOf(alignments, alignmentCount), firstScoreOffset, garbage, config},
                            {overallMask, masks, values, maskCount});
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/log.h"
+#include "speaker/align/waveform_alignment.h"
 #include "speaker/checks/pronunciation.h"
 
 namespace zyn {
@@ -193,11 +194,16 @@ void judgeLevels(size_t recording, std::span<const int16_t> energies, FrameSpan 
                    static_cast<float>(speechWithEnd.mean() - background.mean()));
 }
 
-// None when no check asks for them. With alignments, the silence checks only come along with a level check.
+// With alignments, the silence checks only come along with a level check.
+bool needsFrames(const Recordings& recordings, const CheckRequest& request) {
+    const uint32_t needingFrames = kLevelChecks | (request.alignments.empty() ? kSilenceChecks : 0);
+    return recordings.count() > 0 && (request.checks & needingFrames);
+}
+
+// None when no check asks for them.
 std::optional<HeapVector<HeapVector<int16_t>>> energiesOf(const Recordings& recordings, const CheckRequest& request) {
     HeapVector<HeapVector<int16_t>> energies;
-    const uint32_t needingFrames = kLevelChecks | (request.alignments.empty() ? kSilenceChecks : 0);
-    if (!request.frontEnd || !(request.checks & needingFrames)) return energies;
+    if (!request.frontEnd || !needsFrames(recordings, request)) return energies;
     for (size_t recording = 0; recording < recordings.count(); ++recording) {
         energies.push_back(recordings.energies(recording, *request.frontEnd));
         if (energies.back().empty()) {
@@ -215,7 +221,15 @@ bool countsAgree(int recordings, int alignments, const CheckReport& report) {
     } else if (report.maskCount > 0 && !report.masks) {
         logInfo("Error: numResult = %d, but result array is NULL. ", report.maskCount);
         logInfo("Please allocate and pass in.\n");
-    } else if (report.maskCount > 0 && report.maskCount < recordings) {
+    } else {
+        return true;
+    }
+    return false;
+}
+
+// Tested before any check runs, so that none of them writes past the masks.
+bool hasRoomForMasks(int recordings, int alignments, const CheckReport& report) {
+    if (report.maskCount > 0 && report.maskCount < recordings) {
         logInfo("Error: %d wavs and only space allocated for %d results\n", recordings, report.maskCount);
     } else if (report.maskCount > 0 && report.maskCount < alignments) {
         logInfo("Error: %d alignments and only space allocated for %d results\n", alignments, report.maskCount);
@@ -227,9 +241,19 @@ bool countsAgree(int recordings, int alignments, const CheckReport& report) {
 
 }  // namespace
 
-bool checkRecordings(const Recordings& recordings, const CheckRequest& request, const CheckReport& report) {
-    if (!countsAgree(saturate32(recordings.count()), saturate32(request.alignments.size()), report)) return false;
-    const Verdicts verdicts(request, report);
+bool checkRecordings(const Recordings& recordings, const CheckRequest& given, const CheckReport& report) {
+    const int recordingCount = saturate32(recordings.count()), alignmentCount = saturate32(given.alignments.size());
+    if (!countsAgree(recordingCount, alignmentCount, report)) return false;
+    const Verdicts verdicts(given, report);
+    if (!hasRoomForMasks(recordingCount, alignmentCount, report)) return false;
+
+    CheckRequest request = given;
+    HeapPtr<MfccState> ownFrontEnd;
+    if (!request.frontEnd && request.config && needsFrames(recordings, request)) {
+        ownFrontEnd = requireFrontEnd(request.config);
+        if (!ownFrontEnd) return false;
+        request.frontEnd = ownFrontEnd.get();
+    }
     const auto energies = energiesOf(recordings, request);
     if (!energies) return false;
 

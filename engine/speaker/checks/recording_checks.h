@@ -13,12 +13,14 @@ struct CheckRequest {
     const recordingCheckParams* thresholds;  // null for the defaults
     uint32_t checks;
 
-    MfccState* frontEnd;  // without one, no levels are judged
+    MfccState* frontEnd;  // without one or a configuration, no levels are judged
     float framePeriodMs;
 
     std::span<const wordGraph* const> alignments;  // by phone; none, or one per recording and null where it failed
     int32_t firstScoreOffset;                      // what the first segment's score holds besides its own
     int32_t garbage;                               // the value that the aligning search was built with
+
+    const MfccConfig* config = nullptr;  // for a front end of the run's own, made only if a check needs frames
 };
 
 // Where the outcome goes. Any pointer may be null.
