@@ -135,6 +135,19 @@ TEST(Spotting, AnExitWithoutAWordIsNoPhrase) {
     EXPECT_EQ(Spotter(sketch.build(), {.endDelayMs = 10}).say(kFirst).pause(1).reports, Reports{"go 0-40 = 1820 @ 41"});
 }
 
+// Tailoring writes a speaker's durations into a search that may already be decoded.
+TEST(Spotting, DurationsWrittenIntoTheSearchCountFromTheNextUtterance) {
+    Owned<searchfC16> search = onePhrase();
+    searchfC16& tailored = *search;
+    Spotter spotter(std::move(search));
+    spotter.pause(80).say(kFirst).pause(50);
+
+    for (amodel2& record : tailored.stateRecordSpan()) record.minFrames = 15;
+    spotter.decoder->restart();
+    spotter.pause(80).say(kFirst).pause(50).say(kFirst, 16).pause(50);
+    EXPECT_EQ(spotter.reports, (Reports{"go 80-120 = 1820 @ 121", "go 170-234 = 3212 @ 235"}));
+}
+
 TEST(Spotting, AStateFloorCutsOffAPathThatStumbles) {
     const auto listen = [](int16_t floor) {
         auto search = onePhrase();

@@ -217,7 +217,8 @@ TEST_F(Viterbi, TheNbestDecoderListsTheBestWordSequences) {
         SCOPED_TRACE(seed);
         const SearchSketch sketch = randomSketch(seed, *names_);
         const auto search = sketch.build();
-        const auto nbest = static_cast<uint16_t>(1 + seed % MAXBEST);
+        // Some ask for more than the decoder can keep, which then lists as many as it can.
+        const auto nbest = static_cast<uint16_t>(1 + seed % (MAXBEST + 2));
         const uint16_t levels = seed < kTrials ? kLevelStates : 0;
         const auto decoder =
             createNbestState(*search, list_, {.beam = kWidestBeam, .levelFlags = levels, .nbest = nbest});
@@ -241,7 +242,7 @@ TEST_F(Viterbi, TheNbestDecoderListsTheBestWordSequences) {
             }
         }
         std::sort(scores.rbegin(), scores.rend());
-        scores.resize(std::min<size_t>(scores.size(), nbest));
+        scores.resize(std::min<size_t>({scores.size(), nbest, MAXBEST}));
         for (const int32_t score : scores) {
             const auto result = decoder->getNbestResult(0, GarbageMode::kNone);
             ASSERT_TRUE(result);

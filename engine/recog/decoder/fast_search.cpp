@@ -125,6 +125,10 @@ void FastSearch::resetSearchState(bool release) {
     bestScore_ = kNoPathScore;
     openBeam();
 
+    // Taken afresh with each utterance, so that the durations that tailoring writes into the search count from then on.
+    recordOfState_.resize(search_.numStates);
+    for (uint32_t state = 0; state < search_.numStates; ++state) recordOfState_[state] = stateRecordOf(search_, state);
+
     std::fill(tokens_.begin(), tokens_.end(), Token{});
     std::fill(nextLoopTokens_.begin(), nextLoopTokens_.end(), Token{});
     // A spotter's entry states get their start scores in the frame step.

@@ -140,8 +140,9 @@ private:
     HeapVector<Token> tokens_;
     HeapVector<Token> nextLoopTokens_;
     HeapVector<int16_t> startScores_;
-    HeapVector<uint16_t> entryIndex_;  // per state: its place among the entry states, or kNoEntry
-    HeapVector<int16_t> lengthBias_;   // per state, with kDelayAsap
+    HeapVector<uint16_t> entryIndex_;    // per state: its place among the entry states, or kNoEntry
+    HeapVector<amodel2> recordOfState_;  // the search's record of each state, one load away for the frame step
+    HeapVector<int16_t> lengthBias_;     // per state, with kDelayAsap
     Owned<Names> ownNames_;
     SpotDecision decision_{*this};
     Statistics statistics_;

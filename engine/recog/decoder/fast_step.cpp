@@ -68,6 +68,7 @@ private:
         : decoder_(decoder),
           search_(decoder.search_),
           tokens_(decoder.tokens_),
+          records_(decoder.recordOfState_.data()),
           now_(decoder.frame_),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
 
@@ -88,6 +89,7 @@ private:
     int32_t thresholdOf(uint32_t state) const {
         return hasFloors() ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
     }
+    const amodel2& recordOf(uint32_t state) const { return records_[state]; }
     int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
     bool hasMark(uint32_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
@@ -125,7 +127,7 @@ private:
     }
 
     void advanceState(uint32_t state) {
-        const amodel2& record = stateRecordOf(search_, state);
+        const amodel2& record = recordOf(state);
         Arrival arrival = bestArrival(state, record);
 
         const uint16_t entry = isSpotting() && chargesPerFrame() ? decoder_.entryIndex_[state] : kNoEntry;
@@ -156,7 +158,7 @@ private:
 
     // The state's token stays and takes the frame's score, without competition or pruning.
     [[gnu::noinline]] void holdState(uint32_t state) {
-        const amodel2& record = stateRecordOf(search_, state);
+        const amodel2& record = recordOf(state);
         Token& token = nextToken(state) = tokens_[state];
         setScore(token, token.score + decoder_.acousticScore(record.model) - garbage_ +
                             decoder_.overstayPenalty(record, durationOf(token)));
@@ -169,11 +171,11 @@ private:
         const auto consider = [&](uint32_t predecessor) {
             const Token& token = tokens_[predecessor];
             if (token.entryFrame > now_) return;
-            const amodel2& left = stateRecordOf(search_, predecessor);
+            const amodel2& left = recordOf(predecessor);
             int32_t score = token.score + decoder_.shortfallPenalty(left, durationOf(token));
             if (!chargesPerFrame()) score += left.penalty;
             if (isJoined() && hasMark(predecessor, kMarkEndsNamedWord)) score += record.penalty;
-            if (score > best.score || (score == best.score && winsTie(left, stateRecordOf(search_, best.from)))) {
+            if (score > best.score || (score == best.score && winsTie(left, recordOf(best.from)))) {
                 best = {score, predecessor};
             }
         };
@@ -202,7 +204,7 @@ private:
         int16_t loopScore = kNoPathScore;
         if (alternates()) {
             // A successor may have to sit the next frame out, so it is handed a score now.
-            const amodel2& record = stateRecordOf(search_, state);
+            const amodel2& record = recordOf(state);
             loopScore = saturateScore(score + decoder_.shortfallPenalty(record, formerDuration - 1) +
                                       (chargesPerFrame() ? 0 : record.penalty));
         }
@@ -290,6 +292,7 @@ private:
     FastSearch& decoder_;
     const searchfC16& search_;
     const std::span<Token> tokens_;
+    const amodel2* const records_;
     const uint16_t now_;
     const int32_t garbage_;  // a spotter scores against it
 
@@ -346,15 +349,14 @@ uint32_t FastSearch::noteNeededSlots() {
     // Local views, since a store to a byte could change any member for all that the compiler knows.
     const std::span<uint8_t> needed = modelNeeded_;
     const std::span<const Token> tokens = tokens_;
-    const uint16_t* const recordIndex = search_.stateRecordIndex;
-    const amodel2* const records = search_.stateRecords;
+    const amodel2* const records = recordOfState_.data();
 
     std::fill(needed.begin(), needed.end(), 0);
     uint32_t activeStates = 0;
     for (size_t state = 0; state < tokens.size(); ++state) {
         if (!tokens[state].isActive()) continue;
         ++activeStates;
-        needed[records[recordIndex[state]].model] = 1;
+        needed[records[state].model] = 1;
     }
     if (search_.flags & kSearchDecoderFlag) {
         // Downwards, because the second block of slots begins on the fillers of the first.

@@ -264,6 +264,8 @@ bool setSingularValue(zynSession_t* session, zynRecog& recog, zynRecogConfig_t k
         case REC_USE_FEAT:
             return refuseSet(session, "REC_USE_FEAT is read-only.");
         case REC_PHONEME_MODE:
+            // The mode is tested before the recogniser is, so a caller learns which values a phoneme recogniser takes.
+            if (value != 0 && value != 1) return refuseSet(session, "value must be 0 or 1");
             return refuseSet(session, kNoPhonemeRecognizer);
         default:
             return refuseSet(session, kUnknownKey);

@@ -106,6 +106,8 @@ TEST(RecogKeys, AValueThatIsIgnoredOrRefusedChangesNothing) {
         {REC_PARAMA_ADJUST1, -4097, "value must be -4096..4095"},
         {REC_PARAMA_ADJUST3, -1, "value must be 0..511"},
         {REC_PHONEME_MODE, 1, "recog not a phoneme recognizer or not initialized"},
+        {REC_PHONEME_MODE, 0.5f, "value must be 0 or 1"},
+        {REC_PHONEME_MODE, NAN, "value must be 0 or 1"},
         {REC_POOR_RECORDINGS, 0, "POOR_RECORDINGS threshold must be less than 0"},
         {REC_EARLYSTOP_NBEST, 0, "no N-best search associated with this recognizer (call zynRecogInit()?)"},
         {47, 0, "unknown zynRecogConfig_t key"},
