@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint16_t kReservedWord = 7;
 constexpr double kMeanSpanMs = 500;
-constexpr uint32_t kMinFilters = 3;
+
+// The bands in use are one fewer than the filters from 50 Hz and two fewer from 0 Hz. One band is enough.
+uint32_t leastFilters(uint16_t flags) { return (flags & MFCC_MEL_FROM_50HZ) != 0 ? 2 : 3; }
 
 // Each of these sets the bands in use and returns the edges as FFT bins. Band b peaks at edge b.
 
@@ -127,7 +129,7 @@ bool bandsAreCovered(const MfccConfig& config) {
 
 Owned<MfccConfig> imfccddConfigCreate(const mfccBuildParams& params) {
     const auto geometry = frameGeometry(params.framePeriodMs, params.windowMs, params.sampleRate);
-    if (!geometry || params.filterCount < kMinFilters || params.filterCount > UINT16_MAX / 2 ||
+    if (!geometry || params.filterCount < leastFilters(params.flags) || params.filterCount > UINT16_MAX / 2 ||
         params.deltaWindow > INT16_MAX) {
         return nullptr;
     }

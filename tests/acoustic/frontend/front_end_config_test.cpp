@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "acoustic/frontend/feature_extractor.h"
+#include "acoustic/frontend/mfcc_stream.h"
 #include "support/files.h"
 #include "support/front_ends.h"
 #include "support/session.h"
@@ -74,6 +75,20 @@ TEST(FrontEndConfig, BuildersRefuseWhatTheyCannotBuild) {
         {15, 24, 16000, 24, 13, 0, 0},   {15, NAN, 16000, 24, 13, 9, 0}};
     for (const auto& params : mfccCases) EXPECT_FALSE(imfccddConfigCreate(params)) << &params - mfccCases;
     EXPECT_TRUE(imfccddConfigCreate({15, 24, 16000, 74, 13, 9, 0}));
+
+    // One band is the least: two fewer than the filters from 0 Hz, one fewer from 50 Hz.
+    EXPECT_FALSE(imfccddConfigCreate({15, 24, 16000, 2, 13, 9, 0}));
+    EXPECT_FALSE(imfccddConfigCreate({15, 24, 16000, 1, 13, 9, MFCC_MEL_FROM_50HZ}));
+    const struct {
+        uint32_t filters;
+        uint16_t flags;
+    } oneBandCases[] = {{3, 0}, {2, MFCC_MEL_FROM_50HZ}};
+    for (const auto& [filters, flags] : oneBandCases) {
+        const auto oneBand = imfccddConfigCreate({15, 24, 16000, filters, 13, 9, flags});
+        ASSERT_TRUE(oneBand) << filters << " filters";
+        EXPECT_EQ(oneBand->bandCount(), 1);
+        EXPECT_TRUE(imfccddInit(oneBand.get()));
+    }
 
     const uint16_t shortTable[3] = {};
     const fbankParams fbankCases[] = {{15, 24, 16000, 2, 60},   {15, 0.05, 16000, 2, 40},
