@@ -165,6 +165,10 @@ TEST_F(SearchBuilding, SurroundsListedWordsWithSilence) {
                                          ".pau <> k i t .pau <kit>", ".pau <> d <dim>", ".pau <> d .pau <dim>"}));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->compiledSearch()->numLabels, 5 + 9) << "words and phones have one label each";
+
+    // A filler's computed pronunciation does not end with a pause, and gets none after it.
+    EXPECT_EQ(statePaths(fromList({"*any"})), Paths{".pau <> .any <*any>"});
+    EXPECT_EQ(statePaths(fromList({"*any"}, {". .any ."})), Paths{".pau <> .any <*any> .pau <>"});
 }
 
 TEST_F(SearchBuilding, BindsCachedRulesToEachRecognisersPhones) {

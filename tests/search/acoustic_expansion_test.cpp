@@ -1,4 +1,5 @@
 #include "search/states/acoustic_expansion.h"
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,19 @@ TEST(AcousticExpansion, CanReportPhonesAndWordsAtTheirFirstStates) {
     EXPECT_EQ(pathsOf(*searchOf(graph, *names), {.names = names.get(), .phones = true}),
               (Paths{"a /a/ a-R:b b-L:a /b/ <ab> b", "c-L:a /c/ <c> c-R:a",
                      "a /a/ a-R:b b-L:a /b/ <ab> b b-R:a a-L:b /a/ a a-R:b b-L:a /b/ <ab> b"}));
+}
+
+// The states of one position keep the order in which the contexts met them: left states by predecessor, right states by
+// successor. That order is the state numbering of the compiled search.
+TEST(AcousticExpansion, OrdersAPhonesStatesByPositionThenByContext) {
+    const Owned<Names> names = makeContextNames(Form::kList);
+    const Graph states = stateGraphOf("g = (b | c) a (b | c);", {{"a", "a"}, {"b", "b"}, {"c", "c"}}, *names);
+    Strings order;
+    for (const Node& node : states.nodes) {
+        const std::string name = node.isState() ? stateName(*names, node.label) : "";
+        if (name.starts_with("a")) order.push_back(name);
+    }
+    EXPECT_EQ(order, (Strings{"a-L:b", "a-L:c", "a", "a-R:b", "a-R:c"}));
 }
 
 TEST(AcousticExpansion, SharesOutAPhonesDuration) {

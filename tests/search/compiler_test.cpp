@@ -148,6 +148,21 @@ TEST_F(Compiler, MarksStatesOutsideAPhoneSubset) {
     EXPECT_EQ(search->flags, 0x0A);
 }
 
+// A table holds one row of contexts per position. What follows the rows belongs to no position of the phone.
+TEST_F(Compiler, MarksOnlyTheStatesOfATablesPositions) {
+    Triphone& k = names->phones[2];
+    std::vector<uint16_t> table(size_t{names->phoneCount} * names->phoneCount, 2);
+    table.push_back(0);
+    k.positionCount = 1;
+    assignArray(k.contextStates, k.contextStateCount, table);
+
+    addPath({0, 2});
+    const auto search = compile({.phoneSubset = "k"});
+    Values outside;
+    for (const uint32_t start : search->arcStartSpan()) outside.insert(outside.begin(), (start >> 30) & 1);
+    EXPECT_EQ(outside, (Values{1, 0}));
+}
+
 TEST_F(Compiler, TakesAttributesFromASecondWordGraph) {
     const Lexicon lexicon = {{"ab", "a b"}, {"ak", "a k"}};
     const auto words = parseGrammarGraph("g = ab | ak; paramA: ab -3; paramA: ak -4;", {}, true, status);

@@ -30,13 +30,17 @@ bool compilePhoneGraphs(zynSession_t* session, const zynRecog& recog, pronuns_t&
     return true;
 }
 
+// `given` holds the pronunciations as the caller gave them, before the missing ones were computed.
 zynSearch* compileWordList(zynSession_t* session, const zynRecog& recog, const Vocabulary& vocabulary,
-                           const PhoneGraphIndex& phoneGraphs, const phonRulesInstance& rules, uint16_t nbest) {
+                           const Vocabulary& given, const PhoneGraphIndex& phoneGraphs, const phonRulesInstance& rules,
+                           uint16_t nbest) {
     const recogRom& model = recog.model;
     StateGraphJoiner joiner;
     errorStatus status;
-    for (const VocabularyEntry& entry : vocabulary) {
-        const auto words = compileGrammar(wordListGrammar(underscored(*entry.word), *entry.pronunciation), {}, status);
+    for (size_t index = 0; index < vocabulary.size(); ++index) {
+        const VocabularyEntry& entry = vocabulary[index];
+        const auto words =
+            compileGrammar(wordListGrammar(underscored(*entry.word), given[index].pronunciation), {}, status);
         if (!words) return failWithStatus(session, status, "zynSearchCreateFromList failed: When compiling grammar. ");
 
         std::optional<Graph> states =
@@ -66,10 +70,11 @@ zynSearch* zynSearchCreateFromList(zynSession_t* session, zynRecog* recog, pronu
     }
     if (!checkNbest(session, kCall, nbest)) return nullptr;
 
-    Vocabulary vocabulary = vocabularyOf(words, pronunciations, wordCount);
+    const Vocabulary given = vocabularyOf(words, pronunciations, wordCount);
+    Vocabulary vocabulary = given;
     HeapVector<Graph> phoneGraphs;
     if (!compilePhoneGraphs(session, *recog, *pronun, vocabulary, phoneGraphs)) return nullptr;
     const phonRulesInstance* rules = boundRulesOf(session, kCall, *pronun, *recog->model.names);
     if (!rules) return nullptr;
-    return compileWordList(session, *recog, vocabulary, PhoneGraphIndex(phoneGraphs), *rules, nbest);
+    return compileWordList(session, *recog, vocabulary, given, PhoneGraphIndex(phoneGraphs), *rules, nbest);
 }

@@ -12,7 +12,10 @@ void addSlotsOf(const Triphone& phone, const Names& names, HeapSet<uint16_t>& sl
             if (state < names.firstExtraState()) slots.insert(untiedState(names, state));
         }
     };
-    if (phone.positionCount > 0) return add(phone.contextSpan());
+    // A table may hold more entries than its rows of contexts, which are all that belong to the phone.
+    const auto table = phone.contextSpan();
+    const size_t rowLength = size_t{names.phoneCount} * names.phoneCount;
+    if (phone.positionCount > 0) return add(table.first(std::min(table.size(), phone.positionCount * rowLength)));
     add(phone.leftSpan());
     add({&phone.centreState, 1});
     add(phone.rightSpan());

@@ -11,8 +11,9 @@ HeapString underscored(std::string_view word) {
     return token;
 }
 
-HeapString wordListGrammar(std::string_view token, std::string_view pronunciation) {
-    const bool endsInPause = pronunciation.ends_with(kClosingPause) || pronunciation.ends_with("[. .pau .]");
+HeapString wordListGrammar(std::string_view token, std::optional<std::string_view> givenPronunciation) {
+    const bool endsInPause = !givenPronunciation || givenPronunciation->ends_with(kClosingPause) ||
+                             givenPronunciation->ends_with("[. .pau .]");
     // The empty tag keeps the silence out of the results.
     return HeapString("x=*sil%% ").append(token).append(endsInPause ? ";" : " *sil%%;");
 }

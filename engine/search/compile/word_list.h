@@ -1,6 +1,8 @@
 // The state graph for one word out of a list. Every word gets a path of its own, with silence around it.
 #pragma once
 
+#include <optional>
+
 #include "search/graph/graph.h"
 
 namespace zyn {
@@ -17,8 +19,9 @@ inline constexpr FillerWord kFillerWords[] = {{"*sil", kClosingPause}, {"*any", 
 // The word as a single token of a grammar.
 HeapString underscored(std::string_view word);
 
-// The grammar of one such token. Silence follows unless the pronunciation ends with a pause.
-HeapString wordListGrammar(std::string_view token, std::string_view pronunciation);
+// The grammar of one such token. Silence follows a pronunciation that the caller gave, unless it ends with a pause. A
+// computed one ends with a pause anyway, or is a filler's and stands alone.
+HeapString wordListGrammar(std::string_view token, std::optional<std::string_view> givenPronunciation);
 
 // Picks the few phone graphs that one word's grammar needs. Offering each grammar all of them takes quadratic time.
 class PhoneGraphIndex {

@@ -115,22 +115,38 @@ void splitOffEndings(const PhoneExpansion& expansion) {
     }
 }
 
-// Orders a phone's states by the positions that their names give, so that arcs among them lead forwards.
+// Orders a phone's states by the positions that their names give, so that arcs among them lead forwards. The states
+// are exchanged one at a time in a fixed walk, which decides where states of one position end up among each other.
 void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeIndex> states) {
-    const auto bringForward = [&](std::string_view marker, bool wanted) {
-        for (NodeIndex& state : std::span(states)) {
-            const std::string_view name = stateName(expansion.names(), expansion.graph[state].label);
-            if ((name.find(marker) != name.npos) != wanted) continue;
-            std::swap(state, states.front());
-            states = states.subspan(1);
+    const auto hasMarker = [&](NodeIndex state, std::string_view marker) {
+        return std::string_view(stateName(expansion.names(), expansion.graph[state].label)).find(marker) !=
+               std::string_view::npos;
+    };
+    // Walking up, each marked state takes the first place not yet taken.
+    const auto bringForward = [&](std::span<NodeIndex> range, std::string_view marker) {
+        for (NodeIndex& state : std::span(range)) {
+            if (!hasMarker(state, marker)) continue;
+            std::swap(state, range.front());
+            range = range.subspan(1);
+        }
+        return range;
+    };
+    // Walking down, each marked state takes the last place not yet taken.
+    const auto sendBack = [&](std::span<NodeIndex> range, std::string_view marker) {
+        for (size_t place = range.size(); place-- > 0;) {
+            if (!hasMarker(range[place], marker)) continue;
+            std::swap(range[place], range.back());
+            range = range.first(range.size() - 1);
         }
     };
     const uint16_t tablePositions = expansion.record().positionCount;
     if (tablePositions == 0) {
-        bringForward("-L:", true);
-        bringForward("-R:", false);
+        sendBack(states, "-R:");
+        bringForward(states, "-L:");
     }
-    for (int position = 0; position < tablePositions; ++position) bringForward(formatted("-S:%d", position), true);
+    for (int position = 0; position < tablePositions; ++position) {
+        states = bringForward(states, formatted("-S:%d", position));
+    }
 }
 
 // Expands phone after phone. Nodes keep their indices until all are done, and are then renumbered once.
