@@ -108,6 +108,18 @@ TEST(Spotting, ACandidateThatOverlapsTheLastSpotLeavesThePendingOneAlone) {
     }
 }
 
+// A word without a text is no speech: "two" starts where its own word does, after the last spot has ended.
+TEST(Spotting, AWordWithoutTextIsNoPartOfThePhrasesSpan) {
+    for (const uint16_t mode : {uint16_t{0}, kSearchHasSubsetMarks}) {
+        auto sketch = spotterSketch({{"one", kFirst}, {"two", {8, 4, 5, 6, 7}}});
+        sketch.flags |= mode;
+        sketch.states[4].word = "";
+        Spotter spotter(sketch.build(), {.endDelayMs = 200});
+        spotter.say(kFirst).say({8}, 6).say(kSecond).pause(40);
+        EXPECT_EQ(spotter.reports, (Reports{"one 0-40 = 1820 @ 60", " 40-46 two 46-86 = 2168 @ 106"}));
+    }
+}
+
 TEST(Spotting, WithAnyScoreGivesTheBestOfAPoorUtterance) {
     Spotter spotter(spotterSketch({{"one", kFirst}, {"two", kSecond}}).build(), {.endDelayMs = 65520});
     spotter.anyScore = true;

@@ -86,14 +86,17 @@ auto SpotDecision::trace(const Candidate& candidate, int32_t svScore) -> std::op
     if (!decoder_.traceSpotResult(candidate.exit, candidate.score, traced_)) return std::nullopt;
     traced_.words.svScore = svScore;
 
-    const int64_t base = decoder_.frameBase();
-    const HeapVector<Segment>& words = traced_.words.segments;
+    // Words without a text, like phones of silence, are no speech.
     const HeapVector<Segment>& phones = traced_.phones.segments;
-    if (phones.empty()) return FrameSpan{base + words.front().begin, base + words.back().end};
+    const HeapVector<Segment>& segments = phones.empty() ? traced_.words.segments : phones;
+    const auto isSpoken = [&](const Segment& segment) {
+        return phones.empty() ? !segment.name.empty() : isSpeech(segment);
+    };
 
-    const auto first = std::find_if(phones.begin(), phones.end(), isSpeech);
-    if (first == phones.end()) return FrameSpan{kNoFrame, kNoFrame};
-    return FrameSpan{base + first->begin, base + std::find_if(phones.rbegin(), phones.rend(), isSpeech)->end};
+    const auto first = std::find_if(segments.begin(), segments.end(), isSpoken);
+    if (first == segments.end()) return FrameSpan{kNoFrame, kNoFrame};
+    const int64_t base = decoder_.frameBase();
+    return FrameSpan{base + first->begin, base + std::find_if(segments.rbegin(), segments.rend(), isSpoken)->end};
 }
 
 bool SpotDecision::overlapsLastSpot(const FrameSpan& span, uint16_t delay) const {
