@@ -68,6 +68,10 @@ private:
         : decoder_(decoder),
           search_(decoder.search_),
           tokens_(decoder.tokens_),
+          records_(decoder.search_.stateRecords),
+          recordIndex_(decoder.search_.stateRecordIndex),
+          scores_(decoder.scoreVector_.data()),
+          penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
 
@@ -89,6 +93,8 @@ private:
         return hasFloors() ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
     }
     int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
+    const amodel2& recordOf(uint32_t state) const { return records_[recordIndex_[state]]; }  // as stateRecordOf
+    int32_t acousticScore(const amodel2& record) const { return pathScoreOf(scores_[record.model]); }
     bool hasMark(uint32_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
     Token& nextToken(uint32_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
@@ -125,7 +131,7 @@ private:
     }
 
     void advanceState(uint32_t state) {
-        const amodel2& record = stateRecordOf(search_, state);
+        const amodel2& record = recordOf(state);
         Arrival arrival = bestArrival(state, record);
 
         const uint16_t entry = isSpotting() && chargesPerFrame() ? decoder_.entryIndex_[state] : kNoEntry;
@@ -135,7 +141,7 @@ private:
         }
 
         const int32_t reference = chargesPerFrame() && !isJoined() ? record.penalty : garbage_;
-        const int32_t score = arrival.score + decoder_.acousticScore(record.model) - reference;
+        const int32_t score = arrival.score + acousticScore(record) - reference;
         if (entry == kNoEntry) {
             if (now_ - tokens_[state].entryFrame > kMaxTokenAge) {
                 nextToken(state) = {};
@@ -156,24 +162,24 @@ private:
 
     // The state's token stays and takes the frame's score, without competition or pruning.
     [[gnu::noinline]] void holdState(uint32_t state) {
-        const amodel2& record = stateRecordOf(search_, state);
+        const amodel2& record = recordOf(state);
         Token& token = nextToken(state) = tokens_[state];
-        setScore(token, token.score + decoder_.acousticScore(record.model) - garbage_ +
-                            decoder_.overstayPenalty(record, durationOf(token)));
+        setScore(token,
+                 token.score + acousticScore(record) - garbage_ + penalties_.overstay(record, durationOf(token)));
     }
 
     Arrival bestArrival(uint32_t state, const amodel2& record) const {
         const Token& own = tokens_[state];
-        Arrival best{own.score + decoder_.overstayPenalty(record, durationOf(own)), state};
+        Arrival best{own.score + penalties_.overstay(record, durationOf(own)), state};
 
         const auto consider = [&](uint32_t predecessor) {
             const Token& token = tokens_[predecessor];
             if (token.entryFrame > now_) return;
-            const amodel2& left = stateRecordOf(search_, predecessor);
-            int32_t score = token.score + decoder_.shortfallPenalty(left, durationOf(token));
+            const amodel2& left = recordOf(predecessor);
+            int32_t score = token.score + penalties_.shortfall(left, durationOf(token));
             if (!chargesPerFrame()) score += left.penalty;
             if (isJoined() && hasMark(predecessor, kMarkEndsNamedWord)) score += record.penalty;
-            if (score > best.score || (score == best.score && winsTie(left, stateRecordOf(search_, best.from)))) {
+            if (score > best.score || (score == best.score && winsTie(left, recordOf(best.from)))) {
                 best = {score, predecessor};
             }
         };
@@ -202,8 +208,8 @@ private:
         int16_t loopScore = kNoPathScore;
         if (alternates()) {
             // A successor may have to sit the next frame out, so it is handed a score now.
-            const amodel2& record = stateRecordOf(search_, state);
-            loopScore = saturateScore(score + decoder_.shortfallPenalty(record, formerDuration - 1) +
+            const amodel2& record = recordOf(state);
+            loopScore = saturateScore(score + penalties_.shortfall(record, formerDuration - 1) +
                                       (chargesPerFrame() ? 0 : record.penalty));
         }
         decoder_.activateSuccessors(state, now_ + 1, loopScore);
@@ -290,6 +296,11 @@ private:
     FastSearch& decoder_;
     const searchfC16& search_;
     const std::span<Token> tokens_;
+    // What every state reads, held here: the compiler cannot know that the sweep's stores leave the decoder's copies.
+    const amodel2* const records_;
+    const uint16_t* const recordIndex_;
+    const int16_t* const scores_;
+    const DurationPenalties penalties_;
     const uint16_t now_;
     const int32_t garbage_;  // a spotter scores against it
 
