@@ -19,18 +19,20 @@ void forEachLayer(NetView<Weight> net, std::span<Value> activations, Value bias,
     }
 }
 
-int16_t fixedActivation(uint8_t activation, int32_t sumQ12, const ActivationTables& tables) {
+// Calls use(activate) with the unit function of the activation, so that a layer chooses it once and not per unit.
+template <class Use>
+void withFixedActivation(uint8_t activation, const ActivationTables& tables, Use use) {
     switch (activation) {
         case ACT_SIGMOID:
-            return tableSigmoid(sumQ12, tables.sigmoid);
+            return use([&](int32_t sumQ12) { return tableSigmoid(sumQ12, tables.sigmoid); });
         case ACT_LOG_SIGMOID:
-            return tableLogSigmoid(sumQ12, tables.logSigmoid);
+            return use([&](int32_t sumQ12) { return tableLogSigmoid(sumQ12, tables.logSigmoid); });
         case ACT_RELU:
-            return saturate16(std::max(sumQ12, 0));
+            return use([](int32_t sumQ12) { return saturate16(std::max(sumQ12, 0)); });
         case ACT_CLAMP:
-            return saturate16(std::max(sumQ12, -INT16_MAX));
+            return use([](int32_t sumQ12) { return saturate16(std::max(sumQ12, -INT16_MAX)); });
         default:
-            return saturate16(sumQ12);
+            return use([](int32_t sumQ12) { return saturate16(sumQ12); });
     }
 }
 
@@ -55,14 +57,13 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
-        for (size_t unit = 0; unit < units.size(); ++unit) {
-            if (isWanted(mask, unit)) {
-                const int32_t sum = dot(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit));
-                units[unit] = fixedActivation(activation, sum, tables);
-            } else {
-                units[unit] = unwanted;
+        withFixedActivation(activation, tables, [&](auto activate) {
+            for (size_t unit = 0; unit < units.size(); ++unit) {
+                units[unit] = isWanted(mask, unit)
+                                  ? activate(dot(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)))
+                                  : unwanted;
             }
-        }
+        });
         if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask, softmaxPeak);
     };
     forEachLayer(net, activations, kOneQ12, outputMask, compute);
