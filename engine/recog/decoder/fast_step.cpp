@@ -171,6 +171,7 @@ private:
     Arrival bestArrival(uint32_t state, const amodel2& record) const {
         const Token& own = tokens_[state];
         Arrival best{own.score + penalties_.overstay(record, durationOf(own)), state};
+        const amodel2* bestRecord = &record;
 
         const auto consider = [&](uint32_t predecessor) {
             const Token& token = tokens_[predecessor];
@@ -179,8 +180,9 @@ private:
             int32_t score = token.score + penalties_.shortfall(left, durationOf(token));
             if (!chargesPerFrame()) score += left.penalty;
             if (isJoined() && hasMark(predecessor, kMarkEndsNamedWord)) score += record.penalty;
-            if (score > best.score || (score == best.score && winsTie(left, recordOf(best.from)))) {
+            if (score > best.score || (score == best.score && winsTie(left, *bestRecord))) {
                 best = {score, predecessor};
+                bestRecord = &left;
             }
         };
         if (search_.predCount[state] == kChainArc) {
