@@ -19,18 +19,20 @@ void forEachLayer(NetView<Weight> net, std::span<Value> activations, Value bias,
     }
 }
 
-int16_t fixedActivation(uint8_t activation, int32_t sumQ12, const ActivationTables& tables) {
+// Calls use(activate) with the unit function of the activation, so that a layer chooses it once and not per unit.
+template <class Use>
+void withFixedActivation(uint8_t activation, const ActivationTables& tables, Use use) {
     switch (activation) {
         case ACT_SIGMOID:
-            return tableSigmoid(sumQ12, tables.sigmoid);
+            return use([&](int32_t sumQ12) { return tableSigmoid(sumQ12, tables.sigmoid); });
         case ACT_LOG_SIGMOID:
-            return tableLogSigmoid(sumQ12, tables.logSigmoid);
+            return use([&](int32_t sumQ12) { return tableLogSigmoid(sumQ12, tables.logSigmoid); });
         case ACT_RELU:
-            return saturate16(std::max(sumQ12, 0));
+            return use([](int32_t sumQ12) { return saturate16(std::max(sumQ12, 0)); });
         case ACT_CLAMP:
-            return saturate16(std::max(sumQ12, -INT16_MAX));
+            return use([](int32_t sumQ12) { return saturate16(std::max(sumQ12, -INT16_MAX)); });
         default:
-            return saturate16(sumQ12);
+            return use([](int32_t sumQ12) { return saturate16(sumQ12); });
     }
 }
 
@@ -49,20 +51,46 @@ void finishLogSoftmax(std::span<int16_t> units, OutputMask mask, int32_t& peak) 
 }
 
 template <class Weight>
+struct FixedKernels {
+    FixedKernel<Weight> oneRow;
+    FixedRowsKernel<Weight> fourRows;
+};
+
+bool areAllWanted(OutputMask mask, size_t first, size_t count) {
+    return mask.empty() || std::ranges::all_of(mask.subspan(first, count), [](uint8_t wanted) { return wanted != 0; });
+}
+
+// Calls finish(unit, sum) for each wanted unit of the layer, in rising order. Where four wanted units follow each
+// other, their rows go through the kernel together.
+template <class Weight, class Finish>
+void sumWantedRows(const LayerView<Weight>& layer, const int16_t* inputs, OutputMask mask,
+                   const FixedKernels<Weight>& dot, Finish finish) {
+    for (size_t unit = 0; unit < layer.rowCount;) {
+        if (unit + kRowsAtOnce <= layer.rowCount && areAllWanted(mask, unit, kRowsAtOnce)) {
+            int32_t sums[kRowsAtOnce];
+            dot.fourRows(inputs, layer.row(unit).data(), layer.rowLength, &layer.scales[unit], sums);
+            for (const int32_t sum : sums) finish(unit++, sum);
+            continue;
+        }
+        if (isWanted(mask, unit))
+            finish(unit, dot.oneRow(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)));
+        ++unit;
+    }
+}
+
+template <class Weight>
 void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, OutputMask outputMask,
-                  const ActivationTables& tables, FixedKernel<Weight> dot) {
+                  const ActivationTables& tables, const FixedKernels<Weight>& dot) {
     int32_t softmaxPeak = 0;
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
         for (size_t unit = 0; unit < units.size(); ++unit) {
-            if (isWanted(mask, unit)) {
-                const int32_t sum = dot(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit));
-                units[unit] = fixedActivation(activation, sum, tables);
-            } else {
-                units[unit] = unwanted;
-            }
+            if (!isWanted(mask, unit)) units[unit] = unwanted;
         }
+        withFixedActivation(activation, tables, [&](auto activate) {
+            sumWantedRows(layer, inputs, mask, dot, [&](size_t unit, int32_t sum) { units[unit] = activate(sum); });
+        });
         if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask, softmaxPeak);
     };
     forEachLayer(net, activations, kOneQ12, outputMask, compute);
@@ -72,12 +100,12 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
 
 void dnnForwardInt8(const NetView<int8_t>& net, std::span<int16_t> activations, OutputMask mask,
                     const ActivationTables& tables) {
-    static const FixedKernel<int8_t> dot = selectDotI16I8(true);
+    static const FixedKernels<int8_t> dot = {selectDotI16I8(true), selectFourRowsI16I8(true)};
     forwardFixed(net, activations, mask, tables, dot);
 }
 
 void dnnForwardInt16(const NetView<int16_t>& net, std::span<int16_t> activations, OutputMask mask) {
-    static const FixedKernel<int16_t> dot = selectDotI16I16(true);
+    static const FixedKernels<int16_t> dot = {selectDotI16I16(true), selectFourRowsI16I16(true)};
     forwardFixed(net, activations, mask, {}, dot);
 }
 

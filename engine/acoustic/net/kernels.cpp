@@ -25,6 +25,18 @@ int32_t scaled(uint32_t sum, uint16_t scale) {
     return wrapMul(scale, wrap32(sum) >> kWeightBits) >> kScaleBits;
 }
 
+template <class Weight>
+int32_t dotPlain(const int16_t* activations, const Weight* weights, size_t count, uint16_t scale) {
+    return scaled<Weight>(sumOfProducts(activations, weights, count), scale);
+}
+
+template <class Weight>
+void fourRowsPlain(const int16_t* activations, const Weight* rows, size_t count, const uint16_t* scales,
+                   int32_t* sums) {
+    for (size_t row = 0; row < kRowsAtOnce; ++row)
+        sums[row] = dotPlain(activations, rows + row * count, count, scales[row]);
+}
+
 #ifdef __SSE2__
 
 // Rows begin anywhere, so all loads are unaligned.
@@ -54,8 +66,36 @@ template <class Weight>
     return scaled<Weight>(blocks + sumOfProducts(activations + i, weights + i, count - i), scale);
 }
 
+// Each row has its own sums, and one set of horizontal additions finishes all four.
+template <class Weight>
+[[gnu::target("sse4.1")]] void fourRowsSimd(const int16_t* activations, const Weight* rows, size_t count,
+                                            const uint16_t* scales, int32_t* sums) {
+    const Weight* const first = rows;
+    const Weight* const second = first + count;
+    const Weight* const third = second + count;
+    const Weight* const fourth = third + count;
+    __m128i firstSums = _mm_setzero_si128(), secondSums = firstSums, thirdSums = firstSums, fourthSums = firstSums;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i values = loadEight(activations + i);
+        firstSums = _mm_add_epi32(firstSums, _mm_madd_epi16(values, loadEight(first + i)));
+        secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(second + i)));
+        thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(third + i)));
+        fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(fourth + i)));
+    }
+    const __m128i totals = _mm_hadd_epi32(_mm_hadd_epi32(firstSums, secondSums), _mm_hadd_epi32(thirdSums, fourthSums));
+    uint32_t blocks[kRowsAtOnce];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(blocks), totals);
+    for (size_t row = 0; row < kRowsAtOnce; ++row) {
+        const Weight* const tail = rows + row * count + i;
+        sums[row] = scaled<Weight>(blocks[row] + sumOfProducts(activations + i, tail, count - i), scales[row]);
+    }
+}
+
 constexpr FixedKernel<int8_t> dotI16I8Simd = dotFixedSimd<int8_t>;
 constexpr FixedKernel<int16_t> dotI16I16Simd = dotFixedSimd<int16_t>;
+constexpr FixedRowsKernel<int8_t> fourRowsI16I8Simd = fourRowsSimd<int8_t>;
+constexpr FixedRowsKernel<int16_t> fourRowsI16I16Simd = fourRowsSimd<int16_t>;
 
 float dotF32Simd(const float* activations, const float* weights, size_t count) {
     __m128 sums = _mm_setzero_ps();
@@ -73,6 +113,8 @@ float dotF32Simd(const float* activations, const float* weights, size_t count) {
 constexpr FixedKernel<int8_t> dotI16I8Simd = dotI16I8;
 constexpr FixedKernel<int16_t> dotI16I16Simd = dotI16I16;
 constexpr FloatKernel dotF32Simd = dotF32;
+constexpr FixedRowsKernel<int8_t> fourRowsI16I8Simd = fourRowsPlain<int8_t>;
+constexpr FixedRowsKernel<int16_t> fourRowsI16I16Simd = fourRowsPlain<int16_t>;
 
 #endif
 
@@ -81,11 +123,11 @@ bool simdChosen(bool useSimd) { return useSimd && cpuFeatureLevel() != kCpuPlain
 }  // namespace
 
 int32_t dotI16I8(const int16_t* activations, const int8_t* weights, size_t count, uint16_t scale) {
-    return scaled<int8_t>(sumOfProducts(activations, weights, count), scale);
+    return dotPlain(activations, weights, count, scale);
 }
 
 int32_t dotI16I16(const int16_t* activations, const int16_t* weights, size_t count, uint16_t scale) {
-    return scaled<int16_t>(sumOfProducts(activations, weights, count), scale);
+    return dotPlain(activations, weights, count, scale);
 }
 
 float dotF32(const float* activations, const float* weights, size_t count) {
@@ -95,6 +137,12 @@ float dotF32(const float* activations, const float* weights, size_t count) {
 FixedKernel<int8_t> selectDotI16I8(bool useSimd) { return simdChosen(useSimd) ? dotI16I8Simd : dotI16I8; }
 FixedKernel<int16_t> selectDotI16I16(bool useSimd) { return simdChosen(useSimd) ? dotI16I16Simd : dotI16I16; }
 FloatKernel selectDotF32(bool useSimd) { return simdChosen(useSimd) ? dotF32Simd : dotF32; }
+FixedRowsKernel<int8_t> selectFourRowsI16I8(bool useSimd) {
+    return simdChosen(useSimd) ? fourRowsI16I8Simd : fourRowsPlain<int8_t>;
+}
+FixedRowsKernel<int16_t> selectFourRowsI16I16(bool useSimd) {
+    return simdChosen(useSimd) ? fourRowsI16I16Simd : fourRowsPlain<int16_t>;
+}
 
 double dotPrecise(const float* activations, const float* weights, size_t count) {
     // Separate sums in a fixed order: the compiler may keep them in vectors, and no addition waits for the last.

@@ -14,6 +14,13 @@ template <class Weight>
 using FixedKernel = int32_t (*)(const int16_t* activations, const Weight* weights, size_t count, uint16_t scale);
 using FloatKernel = float (*)(const float* activations, const float* weights, size_t count);
 
+// Four consecutive rows of `count` weights, with their four scales, against the same activations, which are then read
+// once for all four. Each sum is what the one-row kernel gives for its row.
+inline constexpr size_t kRowsAtOnce = 4;
+template <class Weight>
+using FixedRowsKernel = void (*)(const int16_t* activations, const Weight* rows, size_t count, const uint16_t* scales,
+                                 int32_t* sums);
+
 int32_t dotI16I8(const int16_t* activations, const int8_t* weights, size_t count, uint16_t scale);
 int32_t dotI16I16(const int16_t* activations, const int16_t* weights, size_t count, uint16_t scale);
 float dotF32(const float* activations, const float* weights, size_t count);
@@ -22,6 +29,8 @@ float dotF32(const float* activations, const float* weights, size_t count);
 FixedKernel<int8_t> selectDotI16I8(bool useSimd);
 FixedKernel<int16_t> selectDotI16I16(bool useSimd);
 FloatKernel selectDotF32(bool useSimd);
+FixedRowsKernel<int8_t> selectFourRowsI16I8(bool useSimd);
+FixedRowsKernel<int16_t> selectFourRowsI16I16(bool useSimd);
 
 // A float dot product summed in double precision. It gives the same bits on every processor.
 double dotPrecise(const float* activations, const float* weights, size_t count);

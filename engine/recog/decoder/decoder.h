@@ -126,6 +126,8 @@ public:
     const FrameTotals& frameTotals() const { return totals_; }
 
 protected:
+    static constexpr int kNetScoreShift = 5;
+
     // The end of a path in an exit state.
     struct PathEnd {
         uint32_t state;
@@ -139,15 +141,30 @@ protected:
     Decoder(const searchfC16& search, NamesList names, const Tuning& tuning, size_t scoreCount, BackTable store,
             bool alternatesFrames);
 
-    int32_t acousticScore(uint16_t slot) const { return scoreVector_[slot] >> kNetScoreShift; }
+    // What it costs to stay for the `duration`th frame, and to leave after `duration` frames, by the tuning of the
+    // moment. A frame step keeps a copy, which no store in its sweep can change for all that the compiler knows.
+    struct DurationPenalties {
+        int16_t shortPenalty;
+        int16_t longPenalty;
+
+        int32_t overstay(const amodel2& record, int32_t duration) const {
+            return duration > record.maxFrames ? longPenalty : 0;
+        }
+        int32_t shortfall(const amodel2& record, int32_t duration) const {
+            return shortPenalty * std::max(0, record.minFrames - duration);
+        }
+    };
+
+    static int32_t pathScoreOf(int16_t netScore) { return netScore >> kNetScoreShift; }
+    int32_t acousticScore(uint16_t slot) const { return pathScoreOf(scoreVector_[slot]); }
     int32_t garbageScore() const { return acousticScore(search_.numOutputs - kFillerSlots); }
 
-    // What it costs to stay for the `duration`th frame, and to leave after `duration` frames.
+    DurationPenalties durationPenalties() const { return {tuning_.shortPenalty, tuning_.longPenalty}; }
     int32_t overstayPenalty(const amodel2& record, int32_t duration) const {
-        return duration > record.maxFrames ? tuning_.longPenalty : 0;
+        return durationPenalties().overstay(record, duration);
     }
     int32_t shortfallPenalty(const amodel2& record, int32_t duration) const {
-        return tuning_.shortPenalty * std::max(0, record.minFrames - duration);
+        return durationPenalties().shortfall(record, duration);
     }
 
     // Extends a path's history by what ends as it leaves `state` in this frame; `add` writes one entry.
@@ -175,8 +192,6 @@ protected:
     HeapVector<uint8_t> modelNeeded_;
 
 private:
-    static constexpr int kNetScoreShift = 5;
-
     uint16_t stateLabel(uint32_t state) const {
         return hasStateIds() ? static_cast<uint16_t>(state) : stateRecordOf(search_, state).model;
     }

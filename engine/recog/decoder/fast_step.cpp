@@ -69,6 +69,8 @@ private:
           search_(decoder.search_),
           tokens_(decoder.tokens_),
           records_(decoder.recordOfState_.data()),
+          scores_(decoder.scoreVector_.data()),
+          penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
 
@@ -91,6 +93,7 @@ private:
     }
     const amodel2& recordOf(uint32_t state) const { return records_[state]; }
     int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
+    int32_t acousticScore(const amodel2& record) const { return pathScoreOf(scores_[record.model]); }
     bool hasMark(uint32_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
     Token& nextToken(uint32_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
@@ -137,7 +140,7 @@ private:
         }
 
         const int32_t reference = chargesPerFrame() && !isJoined() ? record.penalty : garbage_;
-        const int32_t score = arrival.score + decoder_.acousticScore(record.model) - reference;
+        const int32_t score = arrival.score + acousticScore(record) - reference;
         if (entry == kNoEntry) {
             if (now_ - tokens_[state].entryFrame > kMaxTokenAge) {
                 nextToken(state) = {};
@@ -160,23 +163,25 @@ private:
     [[gnu::noinline]] void holdState(uint32_t state) {
         const amodel2& record = recordOf(state);
         Token& token = nextToken(state) = tokens_[state];
-        setScore(token, token.score + decoder_.acousticScore(record.model) - garbage_ +
-                            decoder_.overstayPenalty(record, durationOf(token)));
+        setScore(token,
+                 token.score + acousticScore(record) - garbage_ + penalties_.overstay(record, durationOf(token)));
     }
 
     Arrival bestArrival(uint32_t state, const amodel2& record) const {
         const Token& own = tokens_[state];
-        Arrival best{own.score + decoder_.overstayPenalty(record, durationOf(own)), state};
+        Arrival best{own.score + penalties_.overstay(record, durationOf(own)), state};
+        const amodel2* bestRecord = &record;
 
         const auto consider = [&](uint32_t predecessor) {
             const Token& token = tokens_[predecessor];
             if (token.entryFrame > now_) return;
             const amodel2& left = recordOf(predecessor);
-            int32_t score = token.score + decoder_.shortfallPenalty(left, durationOf(token));
+            int32_t score = token.score + penalties_.shortfall(left, durationOf(token));
             if (!chargesPerFrame()) score += left.penalty;
             if (isJoined() && hasMark(predecessor, kMarkEndsNamedWord)) score += record.penalty;
-            if (score > best.score || (score == best.score && winsTie(left, recordOf(best.from)))) {
+            if (score > best.score || (score == best.score && winsTie(left, *bestRecord))) {
                 best = {score, predecessor};
+                bestRecord = &left;
             }
         };
         if (search_.predCount[state] == kChainArc) {
@@ -205,7 +210,7 @@ private:
         if (alternates()) {
             // A successor may have to sit the next frame out, so it is handed a score now.
             const amodel2& record = recordOf(state);
-            loopScore = saturateScore(score + decoder_.shortfallPenalty(record, formerDuration - 1) +
+            loopScore = saturateScore(score + penalties_.shortfall(record, formerDuration - 1) +
                                       (chargesPerFrame() ? 0 : record.penalty));
         }
         decoder_.activateSuccessors(state, now_ + 1, loopScore);
@@ -292,7 +297,10 @@ private:
     FastSearch& decoder_;
     const searchfC16& search_;
     const std::span<Token> tokens_;
-    const amodel2* const records_;
+    // What every state reads, held here: the compiler cannot know that the sweep's stores leave the decoder's copies.
+    const amodel2* const records_;  // one for each state
+    const int16_t* const scores_;
+    const DurationPenalties penalties_;
     const uint16_t now_;
     const int32_t garbage_;  // a spotter scores against it
 

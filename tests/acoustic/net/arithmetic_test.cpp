@@ -86,9 +86,34 @@ void expectKernelsAgree(FixedKernel<Weight> plain, FixedKernel<Weight> simd, int
     }
 }
 
+// Against the plain one-row kernel, which the test above holds to the exact sum.
+template <class Weight>
+void expectFourRowsAgree(FixedKernel<Weight> oneRow, FixedRowsKernel<Weight> plain, FixedRowsKernel<Weight> simd) {
+    const HeapPtr<ranState> random = ran_start(11);
+    for (size_t count = 0; count <= 40; ++count) {
+        for (size_t offset = 0; offset < 16; offset += 5) {
+            const auto activations = randomValues<int16_t>(*random, count);
+            const auto weights = randomValues<Weight>(*random, offset + kRowsAtOnce * count);
+            const auto scales = randomValues<uint16_t>(*random, kRowsAtOnce);
+            const Weight* const rows = weights.data() + offset;
+            int32_t expected[kRowsAtOnce];
+            for (size_t row = 0; row < kRowsAtOnce; ++row) {
+                expected[row] = oneRow(activations.data(), rows + row * count, count, scales[row]);
+            }
+            for (const auto kernel : {plain, simd}) {
+                int32_t sums[kRowsAtOnce];
+                kernel(activations.data(), rows, count, scales.data(), sums);
+                ASSERT_TRUE(std::equal(sums, sums + kRowsAtOnce, expected)) << count;
+            }
+        }
+    }
+}
+
 TEST(Kernels, IntegerFormsAgreeAtEveryLengthAndAlignment) {
     expectKernelsAgree(selectDotI16I8(false), selectDotI16I8(true), 7);
     expectKernelsAgree(selectDotI16I16(false), selectDotI16I16(true), 12);
+    expectFourRowsAgree(selectDotI16I8(false), selectFourRowsI16I8(false), selectFourRowsI16I8(true));
+    expectFourRowsAgree(selectDotI16I16(false), selectFourRowsI16I16(false), selectFourRowsI16I16(true));
 }
 
 TEST(Kernels, FloatFormsAreExactOnSmallIntegers) {

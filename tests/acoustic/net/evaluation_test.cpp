@@ -45,6 +45,20 @@ TEST(TwoLayerNet, FollowsADoublePrecisionNetAndEqualsItsView) {
     }
 }
 
+// A mask changes which rows the kernel takes together, never what a wanted unit scores.
+TEST(TwoLayerNet, ScoresTheWantedUnitsAsTheWholeNetDoes) {
+    const Owned<cnnC> net = randomTwoLayerNet(40, 64, 11);
+    const std::vector<uint8_t> mask = {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0};  // runs of four from 0 and from 5
+    for (int seed = 0; seed < 3; ++seed) {
+        const auto features = randomFeatures(39, seed);
+        Scores expected = scoresOf(*net, features);
+        for (size_t output = 0; output < mask.size(); ++output) {
+            if (!mask[output]) expected[output] = kScoreFloor;
+        }
+        EXPECT_EQ(scoresOf(*net, features, mask), expected);
+    }
+}
+
 TEST(TwoLayerNet, UsesItsOwnTablesAndTheMask) {
     const Owned<cnnC> net = randomTwoLayerNet(1, 0, 3);
     net->logSigmoidTable[32] = -1024;
