@@ -11,6 +11,7 @@
 #include "support/recognizers.h"
 #include "support/search_sketch.h"
 #include "support/session.h"
+#include "zyn/model_parts.h"
 #include "zyn/search.h"
 
 namespace zyn {
@@ -212,6 +213,17 @@ TEST_F(SearchLoading, RunsAStaticTableInPlaceAndLeavesItAlone) {
         EXPECT_FALSE(zynSearchCreateFromStatic(session_, recog_.get(), &table, index, 1));
         EXPECT_EQ(session_.lastError(), std::string("zynSearchCreateFromStatic failed: ") + reason);
     }
+}
+
+TEST_F(SearchLoading, ADecoderOfTheCallersIsFreedWithItsSearch) {
+    destroySearchAndState(nullptr);
+    const test::AllocationMeter meter;
+    Owned<searchfC16> record = sketch().build();
+    HeapPtr<FastSearch> decoder = initFastSearch(*record, namesListOf(*recog_), {});
+    ASSERT_TRUE(decoder);
+    record.release();
+    destroySearchAndState(decoder.release());
+    EXPECT_EQ(meter.liveBytes(), 0);
 }
 
 TEST_F(SearchLoading, AttachingSetsTheResultLevelAndTheLinksThatItNeeds) {

@@ -35,6 +35,9 @@ ZYN_API uint32_t searchStateCount(const searchfC16* search);
 ZYN_API void destroySearchState(searchfV6* decoder);
 ZYN_API void destroySearch(searchfC16* search);
 
+/* Frees a decoder and the compiled search that it runs, for a caller that owns both. NULL is ignored. */
+ZYN_API void destroySearchAndState(searchfV6* decoder);
+
 /* A search that takes over a decoder of the caller's together with its compiled search, unless the call fails. The
  * recogniser's model gives it the scores of the fillers. */
 ZYN_API zynSearch* zynSearchCreateFromState(zynSession_t* session, const zynRecog* recog, searchfV6* decoder);

@@ -41,7 +41,8 @@ bool useStaticModel(zynSession_t* session, zynRecog& recog, const recogRom& mode
     return true;
 }
 
-// A recogniser over a static model keeps nothing across a reset, and its adjustments start at 0.
+// A recogniser over a static model keeps nothing across a reset, and its adjustments start at 0. So does a stub, which
+// reads no model at all.
 void useStaticDefaults(zynRecog& recog) {
     recog.settings.keepLevels = false;
     recog.settings.keepMean = false;
@@ -101,6 +102,8 @@ zynRecog* zynRecogCreateFromStatic(zynSession_t* session, const zynRecogTable* t
 zynRecog* zynRecogCreateStub(zynSession_t*, uint32_t sampleRate) {
     auto recog = makeHeap<zynRecog>();
     recog->model.sampleRate = sampleRate;
+    useStaticDefaults(*recog);
+    recog->noise.epqMin = 0;  // unlike a static model's, which has the usual floor
     return recog.release();
 }
 

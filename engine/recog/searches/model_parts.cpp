@@ -25,6 +25,12 @@ uint32_t searchStateCount(const searchfC16* search) { return search ? search->nu
 void destroySearchState(searchfV6* decoder) { heapDelete(decoder); }
 void destroySearch(searchfC16* search) { RecordDeleter()(search); }
 
+void destroySearchAndState(searchfV6* decoder) {
+    searchfC16* search = searchOfState(decoder);
+    destroySearchState(decoder);
+    destroySearch(search);
+}
+
 zynSearch* zynSearchCreateFromState(zynSession_t* session, const zynRecog* recog, searchfV6* decoder) {
     if (!recog) return fail(session, "zynSearchCreateFromState failed: recog object not found.");
     if (!decoder) return fail(session, "zynSearchCreateFromState failed: no search data found");

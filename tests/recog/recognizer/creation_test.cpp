@@ -277,6 +277,13 @@ TEST(RecogCreation, AStubRefusesWhatNeedsAModel) {
     const HeapPtr<zynRecog> owner(zynRecogCreateStub(session, 8000));
     zynRecog* stub = owner.get();
     EXPECT_EQ(zynRecogGetSampleRate(session, stub), 8000u);
+    // Unlike a recogniser made from a model, a stub starts with every setting at 0.
+    for (const auto key : {REC_KEEP_LEVELS, REC_FE_RESET_ARG, REC_EPQ_MIN, REC_SV_ADJUST_METHOD, REC_SV_ADJUST1,
+                           REC_SV_ADJUST3, REC_PARAMA_ADJUST_METHOD, REC_PARAMA_ADJUST1, REC_PARAMA_ADJUST2}) {
+        float value = -1;
+        EXPECT_TRUE(zynRecogConfigGet(session, stub, key, &value)) << key;
+        EXPECT_EQ(value, 0) << key;
+    }
     EXPECT_TRUE(zynRecogReset(session, stub));
     EXPECT_TRUE(zynRecogConfigSet(session, stub, REC_CHECK_3, 1));
 
