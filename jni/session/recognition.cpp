@@ -79,8 +79,9 @@ private:
                 ++clipping.speechBuffers;
                 break;
             case RECOG_DONE:
-                text = keepCopyOf(readResult());
+                text = readResult();
                 logResult(text, "%DSpeech Detected \"%s\" (%.3f)", "%DAudio buffer contains end of speech");
+                text = keepCopyOf(text);
                 ++clipping.speechBuffers;
                 zynRecogReset(engine_, recog_);
                 break;

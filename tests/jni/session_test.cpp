@@ -91,7 +91,10 @@ TEST_F(Recognition, CutsALongResultBetweenCharacters) {
         const std::string text(letters, 'x');
         TQRDestroySearch(session_.get(), session_->search.get());
         start({("s:" + text + bulb + "yz;cat").c_str()});
+        session_->debug = true;
         EXPECT_EQ(hear(said("cat")), Texts{letters == 249 ? text + bulb : text.substr(0, 255)});
+        // Only what goes to Java is cut; the log shows what was recognised.
+        EXPECT_EQ(linesWith("Speech Detected \"" + text + bulb + "yz\""), 1u) << letters;
     }
 }
 
