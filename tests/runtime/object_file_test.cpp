@@ -188,6 +188,21 @@ TEST_F(ObjectFile, CallbacksMayDribbleOrFail) {
     test::MemorySource dribbling{image, 1};
     EXPECT_EQ(test::imageOf(ObjectList(objReadFunc(session, test::MemorySource::read, &dribbling))), image);
 
+    // Gives what it holds and then nothing, yet never reports the end: that is an end, not a reason to ask for ever.
+    const zynReadFunc stalling = [](void* buffer, size_t, size_t count, void* context, int* status) {
+        auto& rest = *static_cast<std::span<const uint8_t>*>(context);
+        const size_t bytes = std::min(count, rest.size());
+        std::copy_n(rest.begin(), bytes, static_cast<uint8_t*>(buffer));
+        rest = rest.subspan(bytes);
+        *status = ZYN_READ_OK;
+        return bytes;
+    };
+    std::span<const uint8_t> whole(image);
+    EXPECT_EQ(test::imageOf(ObjectList(objReadFunc(session, stalling, &whole))), image);
+    std::span<const uint8_t> cut = std::span(image).first(image.size() - 1);
+    EXPECT_EQ(objReadFunc(session, stalling, &cut), nullptr);
+    EXPECT_EQ(session.lastError(), kTruncatedText);
+
     EXPECT_EQ(zynObjRead(session, folder.path().c_str()), nullptr);  // opens, but cannot be read
     EXPECT_EQ(session.lastError(), "objReadFunc failed: Error reading object header");
     EXPECT_EQ(zynObjRead(session, "/no/such"), nullptr);

@@ -25,7 +25,8 @@ typedef struct objList {
 /* What a read callback stores in *status. */
 enum { ZYN_READ_OK = 0, ZYN_READ_END = 1, ZYN_READ_ERROR = 2 };
 
-/* Reads up to itemCount items and returns how many it read. After a short count with ZYN_READ_OK it is asked again.
+/* Reads up to itemCount items and returns how many it read. After a short count with ZYN_READ_OK it is asked again,
+ * but a count of 0 ends the input, so that a callback with nothing more to give cannot keep the reader spinning.
  * status may be NULL. */
 typedef size_t (*zynReadFunc)(void* buffer, size_t itemSize, size_t itemCount, void* context, int* status);
 
