@@ -12,6 +12,9 @@ namespace zyn {
 
 inline constexpr std::string_view kSilencePhoneName = ".pau";
 
+// The pause and the fillers: the phones that belong to no word.
+inline constexpr std::string_view kCommonPhoneNames[] = {kSilencePhoneName, ".garbage", ".any", ".nota"};
+
 // One per acoustic model of a search.
 using NamesList = std::span<const Names* const>;
 
