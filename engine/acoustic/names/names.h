@@ -53,6 +53,20 @@ inline size_t stateOfSlot(const Names& names, size_t slot) {
     return slot < names.realCount ? slot : slot + names.tiedCount;
 }
 
+// Whether a phone in list form has a centre state of its own. Where it has none, centreState names an extra state or
+// no state at all.
+inline bool hasCentreState(const Names& names, const Triphone& phone) {
+    return phone.centreState < names.firstExtraState();
+}
+
+// The states that a path through the phone passes: one per position in table form; in list form a left, a centre and a
+// right one, or only the two sides.
+inline size_t statesAlongPhone(const Names& names, const Triphone& phone) {
+    constexpr size_t kSides = 2;
+    if (phone.positionCount > 0) return phone.positionCount;
+    return hasCentreState(names, phone) ? kSides + 1 : kSides;
+}
+
 // An entry of a phone in table form.
 inline size_t contextIndex(size_t phoneCount, size_t position, size_t left, size_t right) {
     return (position * phoneCount + left) * phoneCount + right;
