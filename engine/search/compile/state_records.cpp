@@ -8,8 +8,8 @@
 namespace zyn {
 namespace {
 
-constexpr int kScoreScale = 32;  // decoder scores count in 1/32 natural-log units
 constexpr int kScoreScaleBits = 5;
+static_assert(1 << kScoreScaleBits == kScoreScale);
 constexpr int kWorstScore = -30000;
 constexpr int kLargestPenalty = 32767;
 constexpr int kMostFrames = 255;
