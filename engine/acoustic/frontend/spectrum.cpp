@@ -102,11 +102,11 @@ Complex rotate(Complex value, int16_t cosine, int16_t sine) {
             wrap16(wrapAdd(value.re * sine, value.im * cosine) >> Bits)};
 }
 
-// a + t and a - t. Halved, they keep the seventeenth bit, without leaving 16-bit lanes.
+// even + turned and even - turned. Halved, they keep the seventeenth bit, without leaving 16-bit lanes.
 template <bool Halve>
-void storeSumAndDifference(int16_t a, int16_t t, int16_t* pair) {
-    pair[0] = wrap16(Halve ? (a & t) + ((a ^ t) >> 1) : a + t);
-    pair[1] = wrap16((Halve ? pair[0] : a) - t);
+void storeSumAndDifference(int16_t even, int16_t turned, int16_t* pair) {
+    pair[0] = wrap16(Halve ? (even & turned) + ((even ^ turned) >> 1) : even + turned);
+    pair[1] = wrap16((Halve ? pair[0] : even) - turned);
 }
 
 template <int TwiddleBits, bool Halve>

@@ -12,6 +12,9 @@ namespace zyn {
 
 inline constexpr std::string_view kSilencePhoneName = ".pau";
 
+// The pause and the fillers: the phones that belong to no word.
+inline constexpr std::string_view kCommonPhoneNames[] = {kSilencePhoneName, ".garbage", ".any", ".nota"};
+
 // One per acoustic model of a search.
 using NamesList = std::span<const Names* const>;
 
@@ -48,6 +51,20 @@ uint16_t untiedState(const Names& names, uint16_t state);
 // The state behind a slot of the score vector, where the extra states follow the real ones directly.
 inline size_t stateOfSlot(const Names& names, size_t slot) {
     return slot < names.realCount ? slot : slot + names.tiedCount;
+}
+
+// Whether a phone in list form has a centre state of its own. Where it has none, centreState names an extra state or
+// no state at all.
+inline bool hasCentreState(const Names& names, const Triphone& phone) {
+    return phone.centreState < names.firstExtraState();
+}
+
+// The states that a path through the phone passes: one per position in table form; in list form a left, a centre and a
+// right one, or only the two sides.
+inline size_t statesAlongPhone(const Names& names, const Triphone& phone) {
+    constexpr size_t kSides = 2;
+    if (phone.positionCount > 0) return phone.positionCount;
+    return hasCentreState(names, phone) ? kSides + 1 : kSides;
 }
 
 // An entry of a phone in table form.

@@ -13,7 +13,12 @@ inline constexpr int16_t kOneQ12 = 4096;
 inline constexpr int32_t kOneQ13 = 8192;
 inline constexpr int32_t kOneQ24 = 1 << 24;
 
-// ln 1e-5, times 1024.
+// A value as the nets take it in fixed point, rounded and saturated.
+inline int16_t toQ12(double value) { return saturate16(roundToInt(value * kOneQ12)); }
+
+// ln 1e-5, the lowest score that a net gives.
+inline constexpr float kLowestNetLogScore = -11.512925f;
+// The same, times 1024.
 inline constexpr int16_t kScoreFloor = -11789;
 
 inline constexpr size_t kActivationTableLength = 64;

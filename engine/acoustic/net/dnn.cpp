@@ -19,7 +19,6 @@ bool convertValues(const From* from, size_t count, void* to, Convert convert) {
 constexpr auto unchanged = [](auto value) { return value; };
 
 bool readInput(const netIo& input, std::span<int16_t> units) {
-    const auto toQ12 = [](float value) { return saturate16(roundToInt(double{value} * kOneQ12)); };
     switch (input.mode) {
         case NET_IO_FIXED:
             return convertValues<int16_t>(static_cast<const int16_t*>(input.data), units.size(), units.data(),

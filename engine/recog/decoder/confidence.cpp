@@ -1,5 +1,6 @@
 #include "recog/decoder/confidence.h"
 
+#include "acoustic/net/activations.h"
 #include "runtime/base/fixed_point.h"
 #include "search/record/compiled_search.h"
 
@@ -31,8 +32,6 @@ struct ScoreStatistics {
         return std::exp(exponent) / falseScale;
     }
 };
-
-int16_t toQ12(double value) { return saturate16(roundToInt(value * 4096)); }
 
 }  // namespace
 

@@ -24,7 +24,6 @@
 
 namespace zyn {
 
-inline constexpr int kScoreScale = 32;       // path-score units per natural-log unit
 inline constexpr int kPruningScale = 4096;   // Tuning::pruningTarget for all states
 inline constexpr int16_t kMaxScore = 32767;  // scores saturate at plus and minus this
 inline constexpr int16_t kNoPathScore = -30000;

@@ -33,6 +33,7 @@ class FastSearch final : public Decoder {
 public:
     struct Token {
         static constexpr uint16_t kInactive = 0xFFFF;
+        static constexpr int16_t kSvOfCertainFrame = 256;  // what a frame adds to svSum when the speaker net is sure
 
         int16_t score = kNoPathScore;
         uint16_t entryFrame = kInactive;

@@ -26,16 +26,20 @@ bool winsTie(const amodel2& challenger, const amodel2& holder) {
 
 // The speaker score is a log probability. A frame that would overflow the sum is left out.
 void addSpeakerProbability(Token& token, int16_t speakerScore) {
-    const int32_t sum = token.svSum + (fixedExp(speakerScore) >> 4);
+    constexpr int kCertaintyShift = 4;  // from fixedExp's 4096 to kSvOfCertainFrame
+    const int32_t sum = token.svSum + (fixedExp(speakerScore) >> kCertaintyShift);
     if (sum > kMaxScore) return;
     token.svSum = static_cast<int16_t>(sum);
     token.svCount = saturate16(token.svCount + 1);
 }
 
-// The speaker score is target less anti probability, times 1024. Frames that are too close to call are left out.
+// The speaker score is target less anti probability, times kMarginOne. It is moved onto the range from 0 to
+// kSvOfCertainFrame. Frames that are too close to call are left out.
 void addSpeakerMargin(Token& token, int16_t speakerScore, int16_t minMargin) {
+    constexpr int kMarginOne = 1024;
+    constexpr int kMarginsPerSv = kMarginOne / Token::kSvOfCertainFrame;
     if (std::abs(speakerScore) <= minMargin) return;
-    token.svSum = saturateScore(token.svSum + (speakerScore / 2 + 512) / 4);
+    token.svSum = saturateScore(token.svSum + (speakerScore / 2 + kMarginOne / 2) / kMarginsPerSv);
     token.svCount = saturate16(token.svCount + 1);
 }
 

@@ -17,7 +17,7 @@ constexpr int kExitValueShift = 11;
 int32_t minScoreFor(SpotCall call) { return call.anyScore ? -kMaxScore : 0; }
 
 int32_t meanSpeakerScore(const FastSearch::Token& token) {
-    constexpr int32_t kSumScale = 256;  // a certain frame adds this much
+    constexpr int32_t kSumScale = FastSearch::Token::kSvOfCertainFrame;
     return token.svCount == 0 ? kUnverified : token.svSum * (kSvScoreOne / kSumScale) / token.svCount;
 }
 

@@ -1,6 +1,7 @@
 // The keys of zynSearchConfig_t and zynPhrasespotConfig_t.
 #include <cmath>
 
+#include "acoustic/net/activations.h"
 #include "recog/recognizer/key_values.h"
 #include "recog/recognizer/resuming.h"
 #include "runtime/base/fixed_point.h"
@@ -47,7 +48,7 @@ public:
     }
 
 private:
-    static constexpr double kLowestNetScore = kScoreScale * double{-11.512925f};  // of the probability 0.00001
+    static constexpr double kLowestNetScore = kScoreScale * double{kLowestNetLogScore};
     static constexpr double kLeastHarshestPercent = 2000;
 
     static double percentOf(int16_t score) { return roundToInt((score - 0.5) * 100 / kLowestNetScore); }

@@ -64,9 +64,9 @@ private:
 };
 
 bool overlap(const void* first, const void* second, size_t size) {
-    const auto a = reinterpret_cast<uintptr_t>(first);
-    const auto b = reinterpret_cast<uintptr_t>(second);
-    return a != b && (a < b ? b - a : a - b) < size;
+    const auto firstAt = reinterpret_cast<uintptr_t>(first);
+    const auto secondAt = reinterpret_cast<uintptr_t>(second);
+    return firstAt != secondAt && (firstAt < secondAt ? secondAt - firstAt : firstAt - secondAt) < size;
 }
 
 size_t capacityOf(const void* block) { return static_cast<size_t>(heapBlockSize(block)); }

@@ -64,7 +64,11 @@ constexpr SyllableRow kSyllableTable[] = {
 
 constexpr int kMostSyllables = std::end(kSyllableTable)[-1].syllables;
 
-bool isSpotMarkerValue(int16_t paramA) { return (paramA - 5) % 20 == 0; }
+constexpr int kMarkerStep = 20;
+constexpr int kMarkerRemainder = 5;
+
+constexpr bool isSpotMarkerValue(int16_t paramA) { return (paramA - kMarkerRemainder) % kMarkerStep == 0; }
+static_assert(isSpotMarkerValue(kSpotMarkerParamA));
 
 bool carriesMarkers(const Node& phone) { return phone.paramB < 0 && isSpotMarkerValue(phone.paramA); }
 

@@ -2,20 +2,18 @@
 
 #include <tuple>
 
+#include "acoustic/net/activations.h"
 #include "runtime/base/fixed_point.h"
 #include "search/record/size_limit.h"
 
 namespace zyn {
 namespace {
 
-constexpr int kScoreScale = 32;  // decoder scores count in 1/32 natural-log units
 constexpr int kScoreScaleBits = 5;
+static_assert(1 << kScoreScaleBits == kScoreScale);
 constexpr int kWorstScore = -30000;
 constexpr int kLargestPenalty = 32767;
 constexpr int kMostFrames = 255;
-
-// paramB is a percentage of the lowest score that a net gives, ln 1e-5.
-constexpr float kLowestLogScore = -11.512925f;
 
 int framesOf(int16_t durationMs, float frameMs) {
     return static_cast<uint16_t>(roundToInt(static_cast<float>(durationMs) / frameMs));
@@ -44,14 +42,15 @@ FrameRange frameRangeOf(const NodeAttributes& node, float frameMs) {
     return {static_cast<uint8_t>(shortest), static_cast<uint8_t>(longest)};
 }
 
+// paramB is a percentage of kLowestNetLogScore.
 int32_t spottingPenaltyOf(int16_t paramB) {
-    const float scaled = static_cast<float>(paramB * kScoreScale) * kLowestLogScore;
+    const float scaled = static_cast<float>(paramB * kScoreScale) * kLowestNetLogScore;
     return roundToInt(double{scaled} / 100) >> kScoreScaleBits;
 }
 
 int16_t paramBOfPenalty(int16_t penalty) {
     constexpr double kHalfStep = 0.5 / kScoreScale;
-    return wrap16(truncateToInt(std::ceil((penalty - kHalfStep) * 100 / double{kLowestLogScore})));
+    return wrap16(truncateToInt(std::ceil((penalty - kHalfStep) * 100 / double{kLowestNetLogScore})));
 }
 
 std::optional<HeapVector<uint16_t>> buildStateRecords(searchfC16& search, const Graph& graph, NamesList models,

@@ -6,9 +6,9 @@
 namespace zyn {
 namespace {
 
-constexpr std::string_view kCommonPhones[] = {kSilencePhoneName, ".garbage", ".any", ".nota"};
-
-bool isCommonPhone(std::string_view name) { return std::ranges::find(kCommonPhones, name) != std::end(kCommonPhones); }
+bool isCommonPhone(std::string_view name) {
+    return std::ranges::find(kCommonPhoneNames, name) != std::end(kCommonPhoneNames);
+}
 
 // Answers the text's offset. The pool moves, so the text must lie outside it.
 uint32_t appendToPool(char*& pool, uint32_t& poolSize, std::string_view text) {

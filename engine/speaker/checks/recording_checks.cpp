@@ -1,5 +1,6 @@
 #include "speaker/checks/recording_checks.h"
 
+#include "acoustic/names/names.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/log.h"
 #include "speaker/align/waveform_alignment.h"
@@ -55,8 +56,8 @@ private:
 // ---- What the alignments tell ----
 
 bool isWordPhone(const Segment& phone) {
-    constexpr std::string_view kFillers[] = {".pau", ".garbage", ".any", ".nota"};
-    return std::ranges::none_of(kFillers, [&](std::string_view filler) { return phone.name.starts_with(filler); });
+    return std::ranges::none_of(kCommonPhoneNames,
+                                [&](std::string_view common) { return phone.name.starts_with(common); });
 }
 
 // Without the silence and the fillers at either end.

@@ -1,5 +1,6 @@
 // Puts the frames of a pronunciation together from segments of the feature database.
 #include "acoustic/alignment/word_graph.h"
+#include "acoustic/names/names.h"
 #include "runtime/base/fixed_point.h"
 #include "search/text/tokens.h"
 #include "speaker/impostors/feature_db.h"
@@ -55,8 +56,8 @@ void appendUnits(HeapVector<Unit>& units, const Names& names, PhoneInContext con
         }
         return;
     }
-    const bool hasCentre = phone.centreState < names.firstExtraState();
-    const int length = hasCentre ? 3 : 2;
+    const bool hasCentre = hasCentreState(names, phone);
+    const int length = static_cast<int>(statesAlongPhone(names, phone));
     if (phone.leftCount > 0) append(phone.leftStates[context.left], 0, length);
     if (hasCentre) append(phone.centreState, 1, length);
     if (phone.rightCount > 0) append(phone.rightStates[context.right], length - 1, length);

@@ -1,6 +1,7 @@
 // Duration bounds from how long the user's states and phones last in the stored recordings.
 #include <numeric>
 
+#include "acoustic/names/names.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/heap_map.h"
 #include "runtime/base/log.h"
@@ -112,15 +113,10 @@ private:
         return refuseValue("'%s'\n", stateName(names_, lastTiedState_));
     }
 
-    size_t stateCountOf(const Triphone& phone) const {
-        if (phone.positionCount > 0) return phone.positionCount;
-        return phone.centreState < names_.firstExtraState() ? 3 : 2;
-    }
-
     // A stretch with more states than the phone has is the phone twice, unless that leaves one frame for the second.
     void addStretch(size_t phone, std::span<const LabelRun> runs) {
         const uint32_t whole = lengthOf(runs), secondHalf = lengthOf(runs.subspan(runs.size() / 2));
-        if (runs.size() > stateCountOf(names_.phones[phone]) && secondHalf > 1) {
+        if (runs.size() > statesAlongPhone(names_, names_.phones[phone]) && secondHalf > 1) {
             addLength(phone, whole - secondHalf);
             addLength(phone, secondHalf);
         } else {

@@ -1,4 +1,5 @@
 // Makes a subject's own nets out of the speaker-independent one.
+#include "acoustic/names/names.h"
 #include "acoustic/net/cnn.h"
 #include "acoustic/netedit/conversions.h"
 #include "acoustic/netedit/outputs.h"
@@ -20,7 +21,6 @@ constexpr uint8_t kFloatFlags = SPEAKER_ADAPT_FLOAT | SPEAKER_ADAPT_ALONE_FLOAT;
 // The first cepstra, loudness and tilt, say more about the room and the microphone than about the voice.
 constexpr size_t kChannelInputs = 2;
 
-constexpr std::string_view kDefaultIgnoredPhones = ".pau .garbage .any .nota";
 constexpr std::pair<std::string_view, std::string_view> kNamedPhoneLists[] = {
     {"IGNORE_PAUSE", ".pau"},
     {"IGNORE_SV_DEFAULT",
@@ -54,12 +54,18 @@ uint16_t antiCategoryOf(const Names& names, uint8_t flags) {
     return findState(names, ".any", names.stateCount).value_or(kNoCategory);
 }
 
-HeapVector<uint8_t> ignoredCategories(const Names& names, const char* phones, size_t categoryCount) {
-    std::string_view list = phones ? phones : kDefaultIgnoredPhones;
+// A list's name stands for its members.
+std::string_view membersOf(std::string_view list) {
     for (const auto& [name, members] : kNamedPhoneLists) {
-        if (list == name) list = members;
+        if (list == name) return members;
     }
-    HeapVector<uint8_t> flags = categoriesOfPhones(names, splitAt(list, ' '));
+    return list;
+}
+
+// Without a list, the pause and the fillers.
+HeapVector<uint8_t> ignoredCategories(const Names& names, const char* phones, size_t categoryCount) {
+    HeapVector<uint8_t> flags = phones ? categoriesOfPhones(names, splitAt(membersOf(phones), ' '))
+                                       : categoriesOfPhones(names, kCommonPhoneNames);
     flags.resize(categoryCount);
     return flags;
 }
