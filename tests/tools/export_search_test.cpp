@@ -61,7 +61,8 @@ SearchSketch branchingSketch() {
 
 // Worked out by hand from branchingSketch.
 Sections expectedSections(int version) {
-    const bool fine = version >= 38;
+    const bool fine = version >= kFirstFineSearchImage;
+    const bool packed = version == kPackedSearchImage;
     Sections sections;
     sections[kEntryValues] = {fine ? 501 : 251};
     // The list {4, 3} opens the pool and so is never shared; {2, 1} is.
@@ -79,11 +80,11 @@ Sections expectedSections(int version) {
     const int states[][5] = {{0x09, 0, 4, 2, kNone},     {0x0D, 1, 39, kMark, kNone}, {0x09, 2, 1, kMark + 2, 0},
                              {0x10, 0, 3, 5, kMark + 4}, {0x90, 0, 0, 5, kMark + 4},  {0x02, 1, 36, kNone, kMark + 6}};
     for (const auto& [flags, index, model, predecessors, successors] : states) {
-        if (version != 34) sections[kStates].push_back(flags);
+        if (!packed) sections[kStates].push_back(flags);
         sections[kStates].insert(sections[kStates].end(),
-                                 {version == 34 ? flags % 32 + 32 * index : index, model, predecessors, successors});
+                                 {packed ? flags % 32 + 32 * index : index, model, predecessors, successors});
     }
-    if (version == 34) {
+    if (packed) {
         sections[kDurations] = {62 * 256 + 2, 63 * 256 + 1};
         sections[kWords] = {3 * 1024 + 29, 3 * 128 + 9, 1024 + 2, 2 * 128 + 63, 3 * 1024 + 29, 128 + 9};
     }
@@ -161,7 +162,7 @@ TEST_F(SearchExport, TheParametersAreInTheUnitsOfTheVersion) {
 
     const TargetImage coarse = imageFor("qb36", settings);
     EXPECT_EQ(coarse.words(6, 5), (Numbers{4096, 0, 16, 6, 48}));
-    EXPECT_EQ(sectionsOf(coarse), expectedSections(36));
+    EXPECT_EQ(sectionsOf(coarse), expectedSections(kLastCoarseSearchImage));
     EXPECT_TRUE(readTextFile(folder_.source)
                     .starts_with("/* Speech Recognition HMM Grammar file V36 for qb36 platform */\n/* The banner */\n"
                                  "#include \"nimbreltypes.h\"\n\n#ifndef __gs_t\n"));

@@ -9,8 +9,6 @@
 namespace zyn {
 namespace {
 
-constexpr int kScoreScaleBits = 5;
-static_assert(1 << kScoreScaleBits == kScoreScale);
 constexpr int kWorstScore = -30000;
 constexpr int kLargestPenalty = 32767;
 constexpr int kMostFrames = 255;

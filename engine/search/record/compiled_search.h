@@ -30,7 +30,9 @@ inline constexpr uint32_t kMarkParity = 1u << 31;         // alternates along th
 // In predCount: the only predecessor is state + 1. In succCount: the only successor is state - 1.
 inline constexpr uint16_t kChainArc = 0xFFFF;
 
-inline constexpr int kScoreScale = 32;  // path-score units per natural-log unit, as in a state record's penalty
+// Path-score units per natural-log unit, as in a state record's penalty.
+inline constexpr int kScoreScaleBits = 5;
+inline constexpr int kScoreScale = 1 << kScoreScaleBits;
 
 inline constexpr int16_t kNoSpeakerMode = -1024;  // svMode
 inline constexpr uint16_t kFillerSlots = 3;       // garbage, any and nota, which end the score vector

@@ -1,13 +1,13 @@
 #include "tools/export/search_image.h"
 
+#include <bit>
+
 #include "acoustic/names/names.h"
 #include "runtime/base/fixed_point.h"
 
 namespace zyn {
 namespace {
 
-constexpr int kPackedVersion = 34;
-constexpr int kFirstFineVersion = 38;
 constexpr size_t kParameterWords = 36;
 constexpr float kFrameMs = 15;
 
@@ -46,23 +46,52 @@ Words terminatedStateList(std::span<const uint32_t> states) {
     return words;
 }
 
+// The noise rules go to the target in fixed point, each value with the fraction bits that its range leaves room for.
 Words tuningWords(const NoiseRules& rules) {
     constexpr int32_t kValueCount = 10;
+    constexpr float kWhole = 1, kQ6 = 1 << 6, kQ7 = 1 << 7, kQ14 = 1 << 14;
     const auto fixed = [](float value, float scale) { return truncateToInt(value * scale); };
     return {kValueCount,
             rules.paramAadjustMethod,
-            fixed(rules.paramAadjust1, 1),
-            fixed(rules.paramAadjust2, 128),
-            fixed(rules.paramAadjust3, 64),
-            fixed(rules.paramAadjust4, 64),
+            fixed(rules.paramAadjust1, kWhole),
+            fixed(rules.paramAadjust2, kQ7),
+            fixed(rules.paramAadjust3, kQ6),
+            fixed(rules.paramAadjust4, kQ6),
             rules.SVadjustMethod,
-            fixed(rules.SVadjust1, 128),
-            fixed(rules.SVadjust2, 16384),
-            fixed(rules.SVadjust3, 128),
-            fixed(rules.SVadjust4, 16384)};
+            fixed(rules.SVadjust1, kQ7),
+            fixed(rules.SVadjust2, kQ14),
+            fixed(rules.SVadjust3, kQ7),
+            fixed(rules.SVadjust4, kQ14)};
 }
 
-int32_t framesOf(float ms) { return std::min(truncateToInt(ms / kFrameMs + 0.5f), UINT16_MAX); }
+// The parameter words in the order in which they lie; the header says what each one is.
+struct ImageParameters {
+    int32_t version;
+    int32_t flags;
+    int32_t stateCount;
+    int32_t unused3 = 0;
+    int32_t wordCount;
+    int32_t netOutputs;
+    std::array<int32_t, 3> referenceCosts;
+    int32_t shortPenalty;
+    int32_t longPenalty;
+    int32_t widestBeam;
+    int32_t wordEndSuccessors;
+    int32_t shortDurationFrames;
+    int32_t longDurationFrames;
+    int32_t absoluteFloor;
+    int32_t endDelayMs;
+    std::array<int32_t, kExitStates + 1> sectionLengths;
+    int32_t silenceModel;
+    std::array<int32_t, 3> unused29 = {};
+    int32_t snrGain;
+    int32_t paramAOffset;
+    int32_t verificationThreshold;
+    int32_t platformLetters;
+};
+static_assert(sizeof(ImageParameters) == kParameterWords * sizeof(int32_t));
+
+int32_t framesOf(float ms) { return std::min(truncateToInt(addHalfAndTruncate(ms / kFrameMs)), UINT16_MAX); }
 
 int32_t shortDurationFrames(int32_t ms) {
     constexpr int32_t kDefaultMs = 400, kMinMs = 100, kMaxMs = 900;
@@ -76,8 +105,8 @@ public:
           state_(state),
           search_(state.search()),
           settings_(settings),
-          packed_(settings.version == kPackedVersion),
-          fine_(settings.version >= kFirstFineVersion),
+          packed_(settings.version == kPackedSearchImage),
+          fine_(settings.version >= kFirstFineSearchImage),
           penaltyOf_(fine_ ? negated : scoreToPenalty) {}
 
     SearchDumpResult build(std::span<const std::string_view> words) {
@@ -138,7 +167,7 @@ private:
 
     void addEntriesAndExits() {
         for (const int16_t value : search_.entryValueSpan()) {
-            sections_[kEntryValues].push_back(fine_ ? -value : truncateToInt(value * -0.5 + 0.5));
+            sections_[kEntryValues].push_back(fine_ ? -value : truncateToInt(addHalfAndTruncate(value * -0.5)));
         }
         sections_[kEntryStates] = terminatedStateList(search_.entryStateSpan());
         sections_[kExitStates] = terminatedStateList(search_.exitStateSpan());
@@ -239,9 +268,12 @@ private:
         return dropsSpottingMarks() ? flags & ~kImageChargesShortfall : flags;
     }
 
+    // A reference score is a path score. Coarse images keep the first one 128 times larger, the others at half scale.
     int32_t referenceCost(size_t index) const {
-        const int32_t cost = -(settings_.referenceScores[index] >> 5);
-        return fine_ ? cost : index == 0 ? cost * 128 : cost >> 1;
+        constexpr int32_t kCoarseFirstReferenceScale = 128;
+        const int32_t cost = -(settings_.referenceScores[index] >> kScoreScaleBits);
+        if (fine_) return cost;
+        return index == 0 ? cost * kCoarseFirstReferenceScale : cost >> 1;
     }
 
     int32_t endDelayMs() const {
@@ -251,44 +283,40 @@ private:
         return search_.numWords <= 2 || search_.numExits < 2 ? kTriggerDelayMs : kCommandDelayMs;
     }
 
+    // The first sections by their length in words, but the two tables by their number of entries.
+    std::array<int32_t, kExitStates + 1> sectionLengths() const {
+        std::array<int32_t, kExitStates + 1> lengths;
+        for (int section = 0; section <= kExitStates; ++section) lengths[section] = countOf(sections_[section]);
+        lengths[kDurationTable] = countOf(reduced_.durationTable);
+        lengths[kWordTable] = countOf(reduced_.wordTable);
+        return lengths;
+    }
+
     std::array<int32_t, kParameterWords> parameters() const {
         const Tuning& tuning = state_.tuning();
-        return {settings_.version,
-                flagWord(),
-                countOf(reduced_.states),
-                0,
-                search_.numWords,
-                search_.numOutputs - kFillerSlots,
-                referenceCost(0),
-                referenceCost(1),
-                referenceCost(2),
-                penaltyOf_(tuning.shortPenalty),
-                penaltyOf_(tuning.longPenalty),
-                tuning.maxBeam / kScoreScale,
-                saturate<uint8_t>(reduced_.wordEndSuccessors),
-                shortDurationFrames(settings_.shortDurationMs),
-                framesOf(settings_.longDurationMs),
-                -tuning.absoluteFloor / kScoreScale,
-                endDelayMs(),
-                countOf(sections_[kEntryValues]),
-                countOf(sections_[kListPool]),
-                countOf(sections_[kTextPool]),
-                countOf(sections_[kEntryStates]),
-                countOf(sections_[kWordTexts]),
-                countOf(sections_[kPenalties]),
-                countOf(sections_[kFloors]),
-                countOf(reduced_.durationTable),
-                countOf(reduced_.wordTable),
-                countOf(sections_[kTuning]),
-                countOf(sections_[kExitStates]),
-                reduced_.silenceId,
-                0,
-                0,
-                0,
-                settings_.snrGain,
-                settings_.paramAOffset,
-                settings_.verificationThreshold,
-                target_.letters()};
+        const ImageParameters parameters = {
+            .version = settings_.version,
+            .flags = flagWord(),
+            .stateCount = countOf(reduced_.states),
+            .wordCount = search_.numWords,
+            .netOutputs = search_.numOutputs - kFillerSlots,
+            .referenceCosts = {referenceCost(0), referenceCost(1), referenceCost(2)},
+            .shortPenalty = penaltyOf_(tuning.shortPenalty),
+            .longPenalty = penaltyOf_(tuning.longPenalty),
+            .widestBeam = tuning.maxBeam / kScoreScale,
+            .wordEndSuccessors = saturate<uint8_t>(reduced_.wordEndSuccessors),
+            .shortDurationFrames = shortDurationFrames(settings_.shortDurationMs),
+            .longDurationFrames = framesOf(settings_.longDurationMs),
+            .absoluteFloor = -tuning.absoluteFloor / kScoreScale,
+            .endDelayMs = endDelayMs(),
+            .sectionLengths = sectionLengths(),
+            .silenceModel = reduced_.silenceId,
+            .snrGain = settings_.snrGain,
+            .paramAOffset = settings_.paramAOffset,
+            .verificationThreshold = settings_.verificationThreshold,
+            .platformLetters = target_.letters(),
+        };
+        return std::bit_cast<std::array<int32_t, kParameterWords>>(parameters);
     }
 
     const EmbeddedTarget& target_;
@@ -304,7 +332,11 @@ private:
 
 }  // namespace
 
-bool isSearchImageVersion(int version) { return version == 34 || version == 36 || version == 38 || version == 40; }
+bool isSearchImageVersion(int version) {
+    constexpr SearchImageVersion kVersions[] = {kPackedSearchImage, kLastCoarseSearchImage, kFirstFineSearchImage,
+                                                kNewestSearchImage};
+    return std::ranges::count(kVersions, version) > 0;
+}
 
 // The divisor misses -1/16 by a hair, so that halves round away from zero. Existing images have those values.
 int16_t scoreToPenalty(int16_t score) {

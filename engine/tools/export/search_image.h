@@ -66,6 +66,15 @@ struct SearchImageSettings {
     const NoiseRules* tuning = nullptr;
 };
 
+// The layouts that a target can load. Version 34 packs its tables and states; up to 36 scores are coarse; 38 brings
+// fine scores and the noise rules, and 40 is laid out as 38.
+enum SearchImageVersion : int {
+    kPackedSearchImage = 34,
+    kLastCoarseSearchImage = 36,
+    kFirstFineSearchImage = 38,
+    kNewestSearchImage = 40,
+};
+
 bool isSearchImageVersion(int version);
 
 // A score in the units of versions 34 and 36.
