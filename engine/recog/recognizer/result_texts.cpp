@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "recog/decoder/decoder.h"
+#include "runtime/base/fixed_point.h"
 #include "runtime/base/formatted.h"
 
 namespace zyn {
@@ -15,7 +16,7 @@ bool isMarker(std::string_view name) { return name == "<s>" || name == "<wp>" ||
 
 HeapString alignmentLine(const Segment& segment, int64_t frameBase, double framePeriodMs, double score) {
     const auto timeMs = [&](uint16_t frame) {
-        return static_cast<long long>(std::floor(static_cast<double>(frameBase + frame) * framePeriodMs + 0.5));
+        return static_cast<long long>(roundHalfUp(static_cast<double>(frameBase + frame) * framePeriodMs));
     };
     const HeapString name(segment.name);
     return formatted("%lli %lli %s %.2f\n", timeMs(segment.begin), timeMs(segment.end), name.c_str(), score);

@@ -38,7 +38,7 @@ public:
     int16_t scoreFor(float setting) const {
         const double share = std::clamp(setting, 0.0f, 1.0f);
         const double percent = share >= 0.5 ? 2 * model_ * (1 - share) : harshest_ + (model_ - harshest_) * 2 * share;
-        return saturate16(truncateToInt(roundToInt(percent) * kLowestNetScore / 100 + 0.5));
+        return saturate16(truncateToInt(addHalfAndTruncate(roundToInt(percent) * kLowestNetScore / 100)));
     }
 
     float settingFor(int16_t score) const {

@@ -46,7 +46,28 @@ constexpr int32_t truncateToInt(double value) {
 
 inline int32_t floorToInt(double value) { return truncateToInt(std::floor(value)); }
 
+// Three roundings to a whole number. They agree for positive values but part ways below zero, and stored tables and
+// images were made with each of them, so every caller names the one that it needs.
+
+// Halves upwards: 2.5 gives 3, -2.5 gives -2.
+template <std::floating_point T>
+T roundHalfUp(T value) {
+    return std::floor(value + T{0.5});
+}
+
+// Halves away from zero: 2.5 gives 3, -2.5 gives -3.
+template <std::floating_point T>
+T roundHalfAwayFromZero(T value) {
+    return std::trunc(value + (value > 0 ? T{0.5} : T{-0.5}));
+}
+
+// Add a half and truncate toward zero: the nearest whole number above -1/2, but -2.2 gives -1 and -3 gives -2.
+template <std::floating_point T>
+T addHalfAndTruncate(T value) {
+    return std::trunc(value + T{0.5});
+}
+
 // To the nearest integer, halves upwards.
-inline int32_t roundToInt(double value) { return floorToInt(value + 0.5); }
+inline int32_t roundToInt(double value) { return truncateToInt(roundHalfUp(value)); }
 
 }  // namespace zyn

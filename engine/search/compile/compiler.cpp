@@ -84,7 +84,7 @@ private:
         const double mode = double{options_.speakerMode} * kSpeakerModeScale;
         search_->frameMs = options_.frameMs;
         search_->flags = options_.flags;
-        search_->svMode = wrap16(truncateToInt(mode + (mode > 0 ? 0.5 : -0.5)));
+        search_->svMode = wrap16(truncateToInt(roundHalfAwayFromZero(mode)));
         search_->backTableSize = options_.backTableSize;
         search_->confStat0 = stats[0];
         search_->confStat1 = stats[1];

@@ -106,7 +106,7 @@ void judgeVowels(const CheckRequest& request, const Verdicts& verdicts) {
 double garbageBonusOf(int32_t garbage) {
     constexpr double kScoreFloor = -11.512925464970229;  // ln 0.00001
     constexpr float kScale = 32;
-    return std::floor(std::floor(static_cast<float>(garbage) * kScale * kScoreFloor / 100 + 0.5) / kScale);
+    return std::floor(roundHalfUp(static_cast<float>(garbage) * kScale * kScoreFloor / 100) / kScale);
 }
 
 // The mean over the word's phones of their scores per frame.

@@ -29,7 +29,7 @@ uint32_t checksumFor(const Names& names, uint32_t oldChecksum) {
 HeapVector<int16_t> middleFrameOf(const AntiEntry& entry, uint16_t dimension) {
     HeapVector<int16_t> frame;
     for (const int16_t value : valuesOf(entry.frames[(entry.frames.size() - 1) / 2])) {
-        frame.push_back(wrap16(truncateToInt(value + 0.5)));
+        frame.push_back(wrap16(truncateToInt(addHalfAndTruncate(static_cast<double>(value)))));
     }
     frame.resize(dimension);
     return frame;

@@ -102,6 +102,6 @@ HeapVector<int16_t> convolve(std::span<const int16_t> samples, std::span<const i
     return output;
 }
 
-int16_t toSample(double value) { return saturate16(truncateToInt(value + 0.5)); }
+int16_t toSample(double value) { return saturate16(truncateToInt(addHalfAndTruncate(value))); }
 
 }  // namespace zyn

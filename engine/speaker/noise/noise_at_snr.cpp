@@ -24,7 +24,8 @@ struct SpeechSpan {
 SpeechSpan speechSpanOf(size_t sampleCount, const NoiseTarget& target) {
     if (target.startMs == target.endMs) return {0, sampleCount};
     const auto sampleAt = [&](double ms) {
-        return std::min(saturate<size_t>(truncateToInt(ms / 1000 * target.sampleRate + 0.5)), sampleCount);
+        return std::min(saturate<size_t>(truncateToInt(addHalfAndTruncate(ms / 1000 * target.sampleRate))),
+                        sampleCount);
     };
     return {sampleAt(target.startMs), sampleAt(target.endMs)};
 }
@@ -71,7 +72,7 @@ HeapVector<int16_t> looped(std::span<const int16_t> noise, size_t offset, size_t
 void addWithoutClipping(std::span<int16_t> signal, std::span<const int16_t> noise, double gain) {
     const auto mixAt = [&](size_t i) { return signal[i] + noise[i] * gain; };
     double peak = 0;
-    for (size_t i = 0; i < signal.size(); ++i) peak = std::max(peak, std::abs(std::trunc(mixAt(i) + 0.5)));
+    for (size_t i = 0; i < signal.size(); ++i) peak = std::max(peak, std::abs(addHalfAndTruncate(mixAt(i))));
     const double scale = peak > kMaxPeak ? kMaxPeak / peak : 1;
     for (size_t i = 0; i < signal.size(); ++i) signal[i] = toSample(mixAt(i) * scale);
 }

@@ -29,7 +29,7 @@ Energies energiesOver(std::span<const uint32_t> spans, std::span<const int16_t> 
         totalLength += length;
     }
     if (totalLength == 0) return {};
-    return {std::floor(signalSum / totalLength + 0.5), std::floor(noiseSum / totalLength + 0.5)};
+    return {roundHalfUp(signalSum / totalLength), roundHalfUp(noiseSum / totalLength)};
 }
 
 }  // namespace

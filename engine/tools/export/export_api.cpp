@@ -144,7 +144,7 @@ struct Export {
                 delay >= kDelayAsap ? delay : truncateToInt(static_cast<float>(delay) * recog.frontEnd.framePeriodMs)),
             .snrGain = snrGainOf(recog.noise),
             .paramAOffset = paramAOffsetOf(search.fastState.get()),
-            .verificationThreshold = truncateToInt(kVerificationScale * recog.SVthresh + 0.5f),
+            .verificationThreshold = truncateToInt(addHalfAndTruncate(kVerificationScale * recog.SVthresh)),
             .tuning = hasSlopes(recog.noise) ? &recog.noise : nullptr};
         if (applicationFlag) settings.chosenFlags |= kImageApplicationFlag;
         return settings;
