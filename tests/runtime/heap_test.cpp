@@ -118,6 +118,24 @@ TEST(FixedPoint, IsDefinedAtTheEdges) {
     EXPECT_EQ(truncateToInt(NAN), 0);
 }
 
+// Stored tables were made with each of the three roundings, so where they part matters.
+TEST(FixedPoint, TheThreeRoundingsPartBelowZero) {
+    struct Case {
+        double value, halfUp, awayFromZero, halfThenTruncated;
+    };
+    const Case cases[] = {
+        {2.5, 3, 3, 3},    {2.2, 2, 2, 2},     {0.0, 0, 0, 0},     {-0.4, 0, 0, 0},    {-0.5, 0, -1, 0},
+        {-1.0, -1, -1, 0}, {-2.2, -2, -2, -1}, {-2.5, -2, -3, -2}, {-2.7, -3, -3, -2},
+    };
+    for (const auto& [value, halfUp, awayFromZero, halfThenTruncated] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(roundHalfUp(value), halfUp);
+        EXPECT_EQ(roundHalfAwayFromZero(value), awayFromZero);
+        EXPECT_EQ(addHalfAndTruncate(value), halfThenTruncated);
+        EXPECT_EQ(roundHalfUp(static_cast<float>(value)), static_cast<float>(halfUp));
+    }
+}
+
 TEST(ErrorStatus, CutsLongMessagesAndMayQuoteItself) {
     errorStatus status;
     statusSet(&status, 3, "%2000s", "");
