@@ -1,6 +1,7 @@
 #include "recog/recognizer/creation.h"
 
 #include "recog/recognizer/model_file.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/io/file.h"
 #include "runtime/objects/object_file.h"
 #include "runtime/objects/session.h"
@@ -110,11 +111,11 @@ zynRecog* zynRecogCreateStub(zynSession_t*, uint32_t sampleRate) {
 void zynRecogDestroy(zynRecog* recog) { heapDelete(recog); }
 
 const recogRom* zynRecogGetModel(zynSession_t* session, const zynRecog* recog) {
-    if (!recog) return fail(session, "zynRecogGetModel failed: recog object not found.");
+    if (!recog) return fail(session, "zynRecogGetModel failed: ", kNoRecognizerWithPeriod);
     return &recog->model;
 }
 
 uint32_t zynRecogGetSampleRate(zynSession_t* session, const zynRecog* recog) {
-    if (!recog) return fail(session, "zynRecogGetSampleRate failed: recog object not found.");
+    if (!recog) return fail(session, "zynRecogGetSampleRate failed: ", kNoRecognizerWithPeriod);
     return recog->model.sampleRate;
 }

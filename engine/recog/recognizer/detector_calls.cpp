@@ -1,5 +1,6 @@
 // The public calls that steer or query the speech detector.
 #include "recog/recognizer/recognizer.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/objects/session.h"
 #include "zyn/recog_run.h"
 
@@ -7,7 +8,7 @@ namespace zyn {
 namespace {
 
 bool hasDetector(zynSession_t* session, const char* caller, const zynRecog* recog) {
-    if (!recog) return fail(session, caller, " failed: recog object not found.");
+    if (!recog) return fail(session, caller, " failed: ", kNoRecognizerWithPeriod);
     if (!recog->detector) return fail(session, caller, " failed: speech detector not found.");
     return true;
 }
@@ -18,7 +19,7 @@ bool hasDetector(zynSession_t* session, const char* caller, const zynRecog* reco
 using namespace zyn;
 
 int zynRecogSdetForceDone(zynSession_t* session, zynRecog* recog) {
-    if (!recog) return fail(session, "zynSdetForceDone failed: recog object not found.");
+    if (!recog) return fail(session, "zynSdetForceDone failed: ", kNoRecognizerWithPeriod);
     if (!recog->detector) return fail(session, "zynSdetForceDone failed: no speech detector configured");
     sdetForceEnd(*recog->detector);
     return 1;

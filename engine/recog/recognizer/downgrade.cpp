@@ -1,11 +1,12 @@
 #include "acoustic/netedit/conversions.h"
 #include "recog/recognizer/recognizer.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/objects/session.h"
 
 using namespace zyn;
 
 int zynRecogDowngradeToCnn(zynSession_t* session, zynRecog* recog) {
-    if (!recog) return fail(session, "zynRecogDowngradeToCnn failed: recog object not found");
+    if (!recog) return fail(session, "zynRecogDowngradeToCnn failed: ", kNoRecognizer);
     recogRom& model = recog->model;
     if (!model.multiLayerNet) return fail(session, "zynRecogDowngradeToCnn failed: no DNN available to downgrade");
 

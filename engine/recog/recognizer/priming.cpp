@@ -1,5 +1,6 @@
 // Warming the front end before recognition starts, so that its running averages suit the room.
 #include "recog/recognizer/recognizer.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/objects/session.h"
 #include "zyn/recog_run.h"
 
@@ -22,7 +23,7 @@ bool feedAndDiscard(zynSession_t* session, featureExtractor& frontEnd, std::span
 using namespace zyn;
 
 int zynRecogPrep(zynSession_t* session, zynRecog* recog, uint32_t sampleCount, const int16_t* samples) {
-    if (!recog || recog->isStub()) return fail(session, "zynRecogPrep failed: recog object not found");
+    if (!recog || recog->isStub()) return fail(session, "zynRecogPrep failed: ", kNoRecognizer);
     recog->frontEnd.reset(/*keepMean=*/false);
     if (recog->detector) sdetReset(*recog->detector, /*keepCounter=*/false, /*keepLevels=*/false);
     if (!samples || sampleCount == 0) return 1;

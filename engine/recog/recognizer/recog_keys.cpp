@@ -1,6 +1,7 @@
 // The keys of zynRecogConfig_t.
 #include "recog/recognizer/key_values.h"
 #include "recog/recognizer/recognizer.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/session.h"
 #include "zyn/config.h"
@@ -8,7 +9,6 @@
 namespace zyn {
 namespace {
 
-constexpr const char* kNoRecognizer = "recog object not found";
 constexpr const char* kNoDetector = "speech detector not found.";
 constexpr const char* kNoPhonemeRecognizer = "recog not a phoneme recognizer or not initialized";
 constexpr const char* kUnknownKey = "unknown zynRecogConfig_t key";
@@ -66,7 +66,7 @@ SdetSettings changesIn(const DetectorValues& values) {
 }
 
 bool recogConfigureSdet(zynSession_t* session, zynRecog* recog, const DetectorValues& values) {
-    if (!recog) return fail(session, "zynRecogConfigure failed: recog object not found.");
+    if (!recog) return fail(session, "zynRecogConfigure failed: ", kNoRecognizerWithPeriod);
     if (!recog->detector) return fail(session, "zynRecogConfigure failed: speech detector not found.");
     const SdetSettings inForce = sdetConfigure(*recog->detector, changesIn(values));
     for (const DurationKey& duration : kDurationKeys) values.report(duration.key, inForce.*duration.member);

@@ -1,4 +1,5 @@
 #include "recog/recognizer/frames.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/session.h"
 #include "zyn/recog_run.h"
@@ -133,7 +134,7 @@ void addAlignments(zynRecog& recog, const Alignment& alignment, Result& result) 
 }
 
 bool takeResult(zynSession_t* session, zynRecog* recog, Result& result) {
-    if (!recog) return fail(session, "zynRecogResult failed: recog object not found.");
+    if (!recog) return fail(session, "zynRecogResult failed: ", kNoRecognizerWithPeriod);
     if (!recog->scorer) return fail(session, "zynRecogResult failed: recog object not initialized.");
     if (recog->fastState() && recog->fastState()->isSpotting()) {
         result = spotResult(*recog);
@@ -192,7 +193,7 @@ float zynRecogSVscore(zynSession_t* session, const zynRecog* recog) {
         fail(session, "zynRecogSVscore failed: ", reason);
         return kNoSvScore;
     };
-    if (!recog) return refuse("recog object not found");
+    if (!recog) return refuse(kNoRecognizer);
     if (!recog->fastState()) return refuse("search object not found");
     if (!recog->fastState()->isPerPhrase()) {
         return refuse("search not configured for 'deep' SV; consider using zynSpeakerVerify()");

@@ -1,5 +1,6 @@
 #include "recog/recognizer/resuming.h"
 
+#include "recog/recognizer/refusals.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/session.h"
 #include "zyn/recog_run.h"
@@ -104,7 +105,7 @@ std::optional<uint32_t> framesToResume(const zynRecog& source) {
 using namespace zyn;
 
 int zynRecogPrepSeq(zynSession_t* session, zynRecog* dst, zynRecog* src) {
-    if (!dst || !src || dst->isStub()) return refuse(session, "recog object not found");
+    if (!dst || !src || dst->isStub()) return refuse(session, kNoRecognizer);
     const Sequence& source = src->sequence;
     if (!source.hasRings()) {
         return refuse(session, "src recognizer is not configured for sequential recognition (set PS_SEQ_BUFFER > 0)");

@@ -1,4 +1,5 @@
 #include "recog/recognizer/frames.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/session.h"
 #include "zyn/recog_run.h"
@@ -127,7 +128,7 @@ using namespace zyn;
 int zynRecogPipe(zynSession_t* session, zynRecog* recog, uint32_t sampleCount, const int16_t* samples, uint16_t mode,
                  zynRecogStatus_t* status) {
     if (!session) return 0;
-    if (!recog) return fail(session, "zynRecogPipe failed: recog object not found");
+    if (!recog) return fail(session, "zynRecogPipe failed: ", kNoRecognizer);
     if (!status) return fail(session, "zynRecogPipe failed: stateResult cannot be NULL");
     if (!samples || sampleCount == 0) {
         *status = RECOG_NODATA;
@@ -152,7 +153,7 @@ int zynRecogPipe(zynSession_t* session, zynRecog* recog, uint32_t sampleCount, c
 }
 
 int zynRecogPipeFlush(zynSession_t* session, zynRecog* recog, uint16_t, zynRecogStatus_t* status) {
-    if (!recog || recog->isStub()) return fail(session, "zynRecogPipeFlush failed: recog object not found.");
+    if (!recog || recog->isStub()) return fail(session, "zynRecogPipeFlush failed: ", kNoRecognizerWithPeriod);
     const std::optional<SpeechRun> frames = extractFrames(session, "zynRecogPipeFlush", *recog, {}, Input::kEnds);
     if (!frames) return 0;
 
@@ -163,7 +164,7 @@ int zynRecogPipeFlush(zynSession_t* session, zynRecog* recog, uint16_t, zynRecog
 }
 
 int zynRecogReset(zynSession_t* session, zynRecog* recog) {
-    if (!recog) return fail(session, "zynRecogReset failed: recog object not found.");
+    if (!recog) return fail(session, "zynRecogReset failed: ", kNoRecognizerWithPeriod);
     const RunSettings& settings = recog->settings;
     if (recog->converter) recog->converter->clearHistory();
     if (!recog->isStub()) {

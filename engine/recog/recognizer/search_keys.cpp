@@ -3,6 +3,7 @@
 
 #include "acoustic/net/activations.h"
 #include "recog/recognizer/key_values.h"
+#include "recog/recognizer/refusals.h"
 #include "recog/recognizer/resuming.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/session.h"
@@ -17,7 +18,7 @@ using SpotValues = KeyValues<PS_LONGPEN + 1>;
 // Without a threshold a candidate must wait for the flush, so it gets about the longest delay there is.
 constexpr uint16_t kDelayUntilFlushMs = 65520;
 
-constexpr const char* kNoSpotRecognizer = "zynPhrasespotConfigure failed: recog object not found";
+constexpr const char* kSpotterFailed = "zynPhrasespotConfigure failed: ";
 constexpr const char* kFloorTooHigh = "zynPhrasespotConfigure failed: Absbeam too small for ParamA";
 
 float naturalLogOf(int32_t score) { return static_cast<float>(score) / kScoreScale; }
@@ -65,7 +66,7 @@ void configureFiller(const SearchValues& values, size_t key, int16_t modelScore,
 
 bool searchConfigureWorker(zynSession_t* session, const zynRecog* recog, zynSearch* search,
                            const SearchValues& values) {
-    if (!recog) return fail(session, "zynSearchConfigure failed: recog object not found");
+    if (!recog) return fail(session, "zynSearchConfigure failed: ", kNoRecognizer);
     if (!search) return fail(session, "zynSearchConfigure failed: search object not found");
     if (search->decoder()) {
         Tuning& tuning = search->decoder()->tuning();
@@ -136,7 +137,7 @@ bool configureDelay(zynSession_t* session, zynRecog& recog, FastSearch& fast, co
 }
 
 bool phrasespotConfigureWorker(zynSession_t* session, zynRecog* recog, zynSearch* search, const SpotValues& values) {
-    if (!recog) return fail(session, kNoSpotRecognizer);
+    if (!recog) return fail(session, kSpotterFailed, kNoRecognizer);
     if (!search) return fail(session, "zynPhrasespotConfigure failed: search object not found");
     if (!search->fastState) {
         return fail(session, "zynPhrasespotConfigure failed: search object not configured for phrasespotting");
@@ -171,7 +172,7 @@ bool getSamplesToResume(zynSession_t* session, const zynRecog& recog, float& val
 }
 
 bool getSequenceValue(zynSession_t* session, zynRecog* recog, zynPhrasespotConfig_t key, float& value) {
-    if (!recog) return fail(session, kNoSpotRecognizer);
+    if (!recog) return fail(session, kSpotterFailed, kNoRecognizer);
     if (key == PS_SEQ_SAMPLES) return getSamplesToResume(session, *recog, value);
     if (key == PS_SEQ_BUFFER) {
         const uint32_t frames = recog->sequence.hasRings() ? bufferCapacity(*recog->sequence.featureRing) : 0;
@@ -184,10 +185,10 @@ bool getSequenceValue(zynSession_t* session, zynRecog* recog, zynPhrasespotConfi
 
 bool setSequenceValue(zynSession_t* session, zynRecog* recog, zynSearch* search, zynPhrasespotConfig_t key,
                       float value) {
-    if (!recog) return fail(session, kNoSpotRecognizer);
+    if (!recog) return fail(session, kSpotterFailed, kNoRecognizer);
     if (key == PS_SEQ_SAMPLES) return fail(session, "zynPhrasespotConfigSet failed: PS_SEQ_SAMPLES is read-only");
     if (key == PS_SEQ_BUFFER) {
-        if (recog->isStub()) return fail(session, kNoSpotRecognizer);
+        if (recog->isStub()) return fail(session, kSpotterFailed, kNoRecognizer);
         setSequenceBuffer(*recog, value);
         return true;
     }

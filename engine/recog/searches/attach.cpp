@@ -1,5 +1,6 @@
 // Attaching a search to a recogniser.
 #include "recog/recognizer/recognizer.h"
+#include "recog/recognizer/refusals.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/objects/session.h"
 #include "zyn/recog_run.h"
@@ -57,7 +58,7 @@ uint32_t keptAudioCapOf(const zynRecog& recog) {
 int zynRecogInit(zynSession_t* session, zynRecog* recog, zynSearch* search, int8_t resultLevel) {
     using namespace zyn;
     if (!session) return 0;
-    if (!recog || recog->isStub()) return fail(session, "zynRecogInit failed: recog object not found.");
+    if (!recog || recog->isStub()) return fail(session, "zynRecogInit failed: ", kNoRecognizerWithPeriod);
     recog->search = nullptr;
     recog->utterance.lastSpot.reset();
 

@@ -1,5 +1,6 @@
 #include "recog/searches/building.h"
 
+#include "recog/recognizer/refusals.h"
 #include "runtime/base/formatted.h"
 #include "search/compile/status_text.h"
 #include "search/phones/phone_graph.h"
@@ -17,7 +18,7 @@ Failure failWithStatus(zynSession_t* session, const errorStatus& status, const c
 }
 
 bool checkBuilders(zynSession_t* session, const char* call, const zynRecog* recog, const pronuns_t* pronun) {
-    if (!recog) return fail(session, call, " failed: recog object not found.");
+    if (!recog) return fail(session, call, " failed: ", kNoRecognizerWithPeriod);
     if (!pronun) return fail(session, call, " failed: pronun object not found");
     if (!recog->model.names) return fail(session, call, " failed: undefined Acoustic model state names");
     return true;

@@ -3,6 +3,7 @@
 
 #include "acoustic/frontend/mfcc_stream.h"
 #include "recog/recognizer/creation.h"
+#include "recog/recognizer/refusals.h"
 #include "recog/recognizer/saving.h"
 #include "recog/searches/building.h"
 
@@ -32,7 +33,7 @@ void destroySearchAndState(searchfV6* decoder) {
 }
 
 zynSearch* zynSearchCreateFromState(zynSession_t* session, const zynRecog* recog, searchfV6* decoder) {
-    if (!recog) return fail(session, "zynSearchCreateFromState failed: recog object not found.");
+    if (!recog) return fail(session, "zynSearchCreateFromState failed: ", kNoRecognizerWithPeriod);
     if (!decoder) return fail(session, "zynSearchCreateFromState failed: no search data found");
     HeapPtr<zynSearch> handle = newHandle(recog->model, Owned<searchfC16>(searchOfState(decoder)));
     handle->fastState.reset(decoder);
@@ -41,7 +42,7 @@ zynSearch* zynSearchCreateFromState(zynSession_t* session, const zynRecog* recog
 
 objList* recogToObjList(zynSession_t* session, const zynRecog* recog, const cnnC* twoLayerNet,
                         const dnnC* multiLayerNet, const zynSearch* search) {
-    if (!recog || recog->isStub()) return fail(session, "recogToObjList failed: recog object not found.");
+    if (!recog || recog->isStub()) return fail(session, "recogToObjList failed: ", kNoRecognizerWithPeriod);
     ObjectList objects = recogToObjList(session, *recog, twoLayerNet, multiLayerNet, search);
     if (objects.empty()) return fail(session, "recogToObjList failed: damaged object");
     return objects.release();

@@ -1,4 +1,5 @@
 // Searches from pronunciations that the caller has compiled beforehand.
+#include "recog/recognizer/refusals.h"
 #include "recog/searches/grammar_search.h"
 #include "search/graph/sharing.h"
 #include "zyn/search_build.h"
@@ -33,7 +34,7 @@ zynSearch* zynSearchCreateGrammarFromGraphs(zynSession_t* session, zynRecog* rec
                                             const char* grammar, zynPronunGraph* const* graphs, uint16_t graphCount,
                                             uint16_t nbest) {
     if (!session) return nullptr;
-    if (!recog) return fail(session, "zynSearchCreateGrammarFromGraphs failed: recog object not found");
+    if (!recog) return fail(session, "zynSearchCreateGrammarFromGraphs failed: ", kNoRecognizer);
     if (!pronun) return fail(session, "zynSearchCreateGrammarFromGraphs failed: pronun object not found");
     if (recog->isHybrid()) return fail(session, "zynSearchCreateGrammarGraphs failed: hybrid recog not supported");
     if (!recog->model.names) {
