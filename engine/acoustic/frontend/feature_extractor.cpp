@@ -101,6 +101,15 @@ fbankAdapterState* fbankOf(const featureExtractor& extractor) {
     return extractor.kind == FeatureKind::kFbank ? static_cast<fbankAdapterState*>(extractor.adapter.get()) : nullptr;
 }
 
+// Builds the extractor on the configuration, then makes the extractor its owner, once the building has succeeded.
+template <class Adapter, class Config, class Build>
+FeatureCode initOwning(featureExtractor& extractor, zynSession_t* session, Owned<Config>&& config, Build buildOn) {
+    if (!config) return featureExtractorError(session, FeatureCode::kNullInput);
+    const FeatureCode code = buildOn(*config);
+    if (code == FeatureCode::kOk) static_cast<Adapter&>(*extractor.adapter).ownedConfig = std::move(config);
+    return code;
+}
+
 }  // namespace
 
 featureExtractor::featureExtractor() = default;
@@ -160,10 +169,9 @@ FeatureCode featureExtractorInitMfcc(featureExtractor& extractor, zynSession_t* 
 }
 
 FeatureCode featureExtractorInitMfcc(featureExtractor& extractor, zynSession_t* session, Owned<MfccConfig>&& config) {
-    if (!config) return featureExtractorError(session, FeatureCode::kNullInput);
-    const FeatureCode code = featureExtractorInitMfcc(extractor, session, *config);
-    if (code == FeatureCode::kOk) mfccOf(extractor)->ownedConfig = std::move(config);
-    return code;
+    return initOwning<mfccAdapterState>(extractor, session, std::move(config), [&](const MfccConfig& borrowed) {
+        return featureExtractorInitMfcc(extractor, session, borrowed);
+    });
 }
 
 FeatureCode featureExtractorInitFbank(featureExtractor& extractor, zynSession_t* session, const FbankConfig& config,
@@ -188,10 +196,9 @@ FeatureCode featureExtractorInitFbank(featureExtractor& extractor, zynSession_t*
 
 FeatureCode featureExtractorInitFbank(featureExtractor& extractor, zynSession_t* session, Owned<FbankConfig>&& config,
                                       int32_t contextLeft, int32_t contextRight) {
-    if (!config) return featureExtractorError(session, FeatureCode::kNullInput);
-    const FeatureCode code = featureExtractorInitFbank(extractor, session, *config, contextLeft, contextRight);
-    if (code == FeatureCode::kOk) fbankOf(extractor)->ownedConfig = std::move(config);
-    return code;
+    return initOwning<fbankAdapterState>(extractor, session, std::move(config), [&](const FbankConfig& borrowed) {
+        return featureExtractorInitFbank(extractor, session, borrowed, contextLeft, contextRight);
+    });
 }
 
 bool featureExtractorSetOption(featureExtractor& extractor, uint32_t bits, bool on) {
