@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "acoustic/alignment/word_graph.h"
 #include "acoustic/frontend/mfcc_stream.h"
+#include "recog/decoder/word_graph.h"
 #include "runtime/records/speaker.h"
 #include "support/enrollment.h"
 #include "support/front_ends.h"

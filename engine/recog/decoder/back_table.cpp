@@ -1,6 +1,6 @@
 #include "recog/decoder/back_table.h"
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 
 namespace zyn {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "acoustic/alignment/word_graph.h"
 #include "acoustic/net/dnn.h"
+#include "recog/decoder/word_graph.h"
 #include "runtime/records/search.h"
 #include "zyn/search.h"
 

@@ -16,10 +16,10 @@
 #include <optional>
 #include <span>
 
-#include "acoustic/alignment/word_graph.h"
 #include "recog/decoder/back_table.h"
 #include "recog/decoder/frame_totals.h"
 #include "recog/decoder/search_check.h"
+#include "recog/decoder/word_graph.h"
 #include "search/record/compiled_search.h"
 
 namespace zyn {

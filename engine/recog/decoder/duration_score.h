@@ -1,7 +1,7 @@
 // Rates a spot by its rhythm: whether its phones share the time as the acoustic model expects, at whatever tempo.
 #pragma once
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 #include "runtime/records/names.h"
 
 namespace zyn {

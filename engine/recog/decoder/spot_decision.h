@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 
 namespace zyn {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 #include "runtime/objects/owned.h"
 #include "runtime/records/speaker.h"
 

@@ -1,7 +1,7 @@
 // Judges the recordings of an enrollment. zyn/recording_checks.h lists the checks and their thresholds.
 #pragma once
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 #include "speaker/checks/recordings.h"
 #include "zyn/recording_checks.h"
 

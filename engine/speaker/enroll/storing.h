@@ -1,7 +1,7 @@
 // The end of an enrollment: the aligned recordings go to the user's subject, and counter-examples to another.
 #pragma once
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 #include "search/record/compiled_search.h"
 #include "speaker/subjects/recordings.h"
 

@@ -1,6 +1,6 @@
 // Puts the frames of a pronunciation together from segments of the feature database.
-#include "acoustic/alignment/word_graph.h"
 #include "acoustic/names/names.h"
+#include "recog/decoder/word_graph.h"
 #include "runtime/base/fixed_point.h"
 #include "search/text/tokens.h"
 #include "speaker/impostors/feature_db.h"

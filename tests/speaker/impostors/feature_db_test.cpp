@@ -3,7 +3,7 @@
 #include <numeric>
 #include <set>
 
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 #include "runtime/base/random.h"
 #include "support/names.h"
 #include "support/speakers.h"

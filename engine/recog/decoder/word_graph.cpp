@@ -1,4 +1,4 @@
-#include "acoustic/alignment/word_graph.h"
+#include "recog/decoder/word_graph.h"
 
 namespace zyn {
 
