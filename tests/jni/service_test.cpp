@@ -180,6 +180,37 @@ TEST_F(Service, ACallbacksPauseOutlastsANativeThatIsWaitingItsTurn) {
     EXPECT_EQ(contextOf(java_).requestedState(), eTS_Pause);
 }
 
+// The native waits its turn while the callback runs, as another thread's would while a period is heard.
+TEST_F(Service, ATriggerOrSleepOutlastsANativeThatParksTheWorker) {
+    for (const bool triggers : {true, false}) {
+        for (const bool requestsFirst : {true, false}) {
+            java_.destroy();
+            prepare();
+            ASSERT_TRUE(loadTrigger());
+            std::future<std::string> beam;
+            bool hasRequested = false;
+            const auto request = [&] { return triggers ? (java_.trigger(), true) : java_.sleep(); };
+            java_.inCallback = [&](const std::string&) {
+                if (std::exchange(hasRequested, true)) return;
+                const bool requested = !requestsFirst || request();
+                beam = std::async(std::launch::async, [&] { return java_.config("Beam"); });
+                await("the native", [&] { return contextOf(java_).requestedState() == eTS_Vocab; });
+                EXPECT_TRUE(requestsFirst ? requested : request());
+            };
+            const size_t before = java_.heard().size();
+            ASSERT_TRUE(java_.run());
+            say({"wake", "cat"});
+            const Texts heard = allHeard();
+            EXPECT_EQ(Texts(heard.begin() + before, heard.end()),
+                      triggers ? (Texts{"a 1", "a 1", "cat"}) : (Texts{"a 1", "a 0"}))
+                << (triggers ? "recogTrigger" : "recogSleep") << (requestsFirst ? " before" : " after")
+                << " the native";
+            EXPECT_EQ(beam.get(), "200.000000");
+            java_.inCallback = nullptr;
+        }
+    }
+}
+
 TEST_F(Service, LiveSettingsArriveWhateverElseIsPending) {
     prepare();
     java_.inCallback = [&](const std::string& callback) {
