@@ -75,6 +75,17 @@ TEST_F(Service, APauseFlushesAndEndsTheWindow) {
     EXPECT_EQ(java_.heard(4), (Texts{"a 1", "cat", "a 0", "a 1"}));
 }
 
+TEST_F(Service, HearsPeriodsLongerThanARecognizerTakesInOneCall) {
+    constexpr uint32_t kLongPeriod = 200'000;  // samples
+    prepare({.bufferBytes = kLongPeriod * sizeof(int16_t)});
+    ASSERT_TRUE(java_.run());
+    Samples audio = zyn::test::joined({said("wake"), said("cat"), said("dome"), quiet(kLongPeriod / kPeriod)});
+    audio.resize(kLongPeriod);
+    daemon_->play(audio);
+    EXPECT_EQ(allHeard(), (Texts{"a 1", "cat", "roof"}));
+    EXPECT_FALSE(log_.contains("Pipe failed"));
+}
+
 TEST_F(Service, EventsAreALetterAndANumber) {
     prepare();
     ASSERT_TRUE(java_.run());
