@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 #include "jni/phrases/entry_list.h"
 #include "platform/device_path.h"
@@ -67,6 +68,33 @@ void logTruncation(const TQRSession& session, const char* const* phrases, int fa
     for (int index = 0; index < failingCount; ++index) session.log("%I\tEntry %d \"%s\"", index, phraseAt(index));
 }
 
+// A build whose list ended up without entries failed for that alone.
+struct Attempt {
+    SearchPtr search;
+    bool hadEntries = false;
+};
+
+Attempt buildSearch(TQRSession& session, const char* const* phrases, int phraseCount,
+                    const char* const* substitutions) {
+    loadPronunciations(session);
+    session.debug = access(platform::devicePath(kDebugSearchPath).c_str(), F_OK) == 0;
+
+    EntryList list(session);
+    for (int index = 0; index < phraseCount; ++index) {
+        if (phrases[index]) list.addPhrase(phrases[index], substitutions ? substitutions[index] : nullptr);
+    }
+    list.pronounce();
+
+    std::string grammar = writeGrammar(list.entries(), session.log);
+    if (session.debug) {
+        session.log("Grammar:\n%s", grammar.c_str());
+        session.log("Grammar len:%d", static_cast<int>(grammar.size()));
+    }
+    SearchPtr search = compileAndConfigure(session, list, grammar);
+    if (session.debug) writeDebugFiles(session, grammar.c_str(), search.get());
+    return {std::move(search), !list.entries().empty()};
+}
+
 }  // namespace
 }  // namespace halvenmoor
 
@@ -74,32 +102,33 @@ using namespace halvenmoor;
 
 zynSearch* TQRCreateSubstitutionSearchFromPhraseList(TQRSession* session, const char* const* phrases, int phraseCount,
                                                      const char* const* substitutions) {
-    loadPronunciations(*session);
-    session->debug = access(platform::devicePath(kDebugSearchPath).c_str(), F_OK) == 0;
-
-    EntryList list(*session);
-    for (int index = 0; index < phraseCount; ++index) {
-        if (phrases[index]) list.addPhrase(phrases[index], substitutions ? substitutions[index] : nullptr);
-    }
-    list.pronounce();
-
-    std::string grammar = writeGrammar(list.entries(), session->log);
-    if (session->debug) {
-        session->log("Grammar:\n%s", grammar.c_str());
-        session->log("Grammar len:%d", static_cast<int>(grammar.size()));
-    }
-    SearchPtr search = compileAndConfigure(*session, list, grammar);
-    if (session->debug) writeDebugFiles(*session, grammar.c_str(), search.get());
-    return search.release();
+    return buildSearch(*session, phrases, phraseCount, substitutions).search.release();
 }
 
+// What makes a list fail, its size or an entry that the compiler refuses, makes every longer list fail as well. So
+// the longest prefix that compiles is found by bisection, in a few builds where one phrase at a time would take
+// hundreds. A prefix without entries fails too, but only for being short: it lies on the near side of the trouble.
 zynSearch* TQRCreateSearchFromPhraseList(TQRSession* session, const char* const* phrases, int phraseCount) {
-    zynSearch* search = nullptr;
-    int failingCount = 0;
-    for (int count = phraseCount; count > 0 && !search; --count) {
-        search = TQRCreateSubstitutionSearchFromPhraseList(session, phrases, count, nullptr);
-        if (!search) failingCount = count;
+    if (phraseCount <= 0) return nullptr;
+    Attempt attempt = buildSearch(*session, phrases, phraseCount, nullptr);
+    if (attempt.search) return attempt.search.release();
+
+    int shortOfTrouble = 0;
+    int failing = phraseCount;
+    bool shortOfTroubleCompiles = false;
+    while (failing - shortOfTrouble > 1) {
+        const int length = std::midpoint(shortOfTrouble, failing);
+        attempt = buildSearch(*session, phrases, length, nullptr);
+        if (attempt.search || !attempt.hadEntries) {
+            shortOfTrouble = length;
+            shortOfTroubleCompiles = attempt.search != nullptr;
+        } else {
+            failing = length;
+        }
     }
-    if (failingCount > 0) logTruncation(*session, phrases, failingCount);
-    return search;
+    // Built last, so that the debug files show what is returned.
+    if (!attempt.search && shortOfTroubleCompiles) attempt = buildSearch(*session, phrases, shortOfTrouble, nullptr);
+    // As a list shortened one phrase at a time would have it: the last length that failed.
+    logTruncation(*session, phrases, attempt.search ? failing : 1);
+    return attempt.search.release();
 }

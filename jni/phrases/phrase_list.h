@@ -12,5 +12,5 @@
 ZYN_API zynSearch* TQRCreateSubstitutionSearchFromPhraseList(TQRSession* session, const char* const* phrases,
                                                              int phraseCount, const char* const* substitutions);
 
-// Without substitutions. A list that fails is shortened from its end until it no longer does.
+// Without substitutions. A list that fails is cut to the longest part of its start that compiles.
 ZYN_API zynSearch* TQRCreateSearchFromPhraseList(TQRSession* session, const char* const* phrases, int phraseCount);

@@ -9,7 +9,6 @@
 namespace halvenmoor {
 namespace {
 
-constexpr uint32_t kMaxSamplesPerCall = 32768;
 constexpr uint8_t kWithDetector = 1;
 constexpr int8_t kTextOnly = 0;  // the result level
 

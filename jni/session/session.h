@@ -16,6 +16,9 @@ namespace halvenmoor {
 
 inline constexpr int32_t kUnset = INT32_MIN;
 
+// What the session's recognisers take in one call.
+inline constexpr uint32_t kMaxSamplesPerCall = 32768;
+
 // What tunes the spotting of one phrase. Each value may be kUnset.
 struct PhraseAttributes {
     int32_t paramA = -500;

@@ -17,6 +17,8 @@
 //   3. A native that is called inside a callback is the worker. It takes no callLock, and is refused if it needs
 //      runLock. It can ask for a pause but never for a run, and so cannot undo rule 1.
 //   4. eTS_Exit is final. The worker writes it too, whatever it ends for.
+//   5. A trigger or sleep that is made of a parked worker, or that a park finds still pending, waits in `held` until
+//      the park ends. Otherwise a callback that confirms its wake phrase would lose out to any native that came by.
 #pragma once
 
 #include <pthread.h>
@@ -39,6 +41,7 @@ struct RecogThreadContext {
     std::mutex stateLock;
     std::condition_variable wake;
     ThreadState requested = eTS_Uninitialized;
+    ThreadState held = eTS_Run;  // what a parked worker runs on with: eTS_Run, eTS_Trigger or eTS_Sleep; stateLock
 
     halvenmoor::SearchHandles searches;  // callLock
     halvenmoor::SessionPtr session;

@@ -12,9 +12,16 @@ namespace {
 constexpr int kPausePolls = 1000;
 constexpr useconds_t kPausePollMicroseconds = 1000;
 
-// Returns the request that it found.
+// Returns the request that it found. eTS_Update ends in a pause, which drops a pending trigger or sleep.
 ThreadState requestWait(RecogThreadContext& context, ThreadState reason) {
-    return reason == eTS_Update ? context.request(eTS_Update) : context.requestIf(isRunning, reason);
+    if (reason == eTS_Update) return context.request(eTS_Update);
+    const std::lock_guard lock(context.stateLock);
+    const ThreadState found = context.requested;
+    if (!isRunning(found)) return found;
+    context.requested = eTS_Vocab;
+    // The worker notices a changed Level or Timeout without being asked.
+    if (found == eTS_Trigger || found == eTS_Sleep) context.held = found;
+    return found;
 }
 
 }  // namespace
@@ -40,6 +47,8 @@ void stopWorker(RecogThreadContext& context) {
 
 bool requestRun(RecogThreadContext& context) {
     const ThreadState found = context.requestedState();
+    // A trigger, sleep or setting that waits to be served leaves the worker running, and the answer says whether it
+    // runs. Applications that call recogRun until it answers false, as the demo does, would stop for a mere request.
     if (found != eTS_Pause || !context.session) return isRunning(found);
 
     const std::lock_guard runLock(context.runLock);
@@ -60,19 +69,24 @@ bool requestPause(RecogThreadContext& context) {
 }
 
 bool requestOnce(RecogThreadContext& context, ThreadState request) {
+    const std::lock_guard lock(context.stateLock);
+    ThreadState& slot = context.requested == eTS_Vocab ? context.held : context.requested;
     // The worker notices a changed Level or Timeout without being asked, so those two requests can make way.
-    const auto isFree = [](ThreadState state) { return state == eTS_Run || state == eTS_Gain || state == eTS_Timeout; };
-    const ThreadState found = context.requestIf(isFree, request);
-    return isFree(found) || found == request;
+    if (slot == eTS_Run || slot == eTS_Gain || slot == eTS_Timeout) slot = request;
+    return slot == request;
 }
 
 ParkedWorker::ParkedWorker(RecogThreadContext& context, ThreadState reason)
     : context_(context), wasRunning_(isRunning(requestWait(context, reason))), runLock_(context.runLock) {}
 
-// Any other request has come from the worker in the meantime, and stands.
+// Any other request has come from the worker in the meantime, and stands. A pause drops what was held.
 ParkedWorker::~ParkedWorker() {
-    context_.requestInPlaceOf(eTS_Vocab, eTS_Run);
-    context_.requestInPlaceOf(eTS_Update, eTS_Pause);
+    {
+        const std::lock_guard lock(context_.stateLock);
+        const ThreadState held = std::exchange(context_.held, eTS_Run);
+        if (context_.requested == eTS_Vocab) context_.requested = held;
+        if (context_.requested == eTS_Update) context_.requested = eTS_Pause;
+    }
     context_.wake.notify_one();
 }
 

@@ -20,13 +20,14 @@ bool requestRun(RecogThreadContext& context);
 // True if the worker is to pause. Outside a callback it waits, for about a second at most, until the capture is closed.
 bool requestPause(RecogThreadContext& context);
 
-// For eTS_Trigger and eTS_Sleep. True if the request is now pending.
+// For eTS_Trigger and eTS_Sleep. True if the request is now pending, or held until a park ends.
 bool requestOnce(RecogThreadContext& context, ThreadState request);
 
-// Holds runLock, and with it the engine and the session, for as long as it lives. A pending trigger or sleep is lost.
+// Holds runLock, and with it the engine and the session, for as long as it lives.
 class ParkedWorker {
 public:
-    // After eTS_Vocab the worker goes on as it was. After eTS_Update it is paused.
+    // After eTS_Vocab the worker goes on as it was, and serves a trigger or sleep that came or was pending meanwhile.
+    // After eTS_Update it is paused, and such a request is gone.
     explicit ParkedWorker(RecogThreadContext& context, ThreadState reason = eTS_Vocab);
     ~ParkedWorker();
 

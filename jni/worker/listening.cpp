@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "jni/session/recognition.h"
 #include "platform/device_path.h"
 #include "zyn/recog_run.h"
@@ -21,10 +23,15 @@ void Listening::beginStream(uint32_t windowPeriods) {
 }
 
 void Listening::hear(std::span<const int16_t> period) {
-    const auto sampleCount = static_cast<uint32_t>(period.size());
-    if (recording_ && write_wav(recording_.get(), period.data(), sampleCount) < 0) recording_.reset();
+    if (recording_ && write_wav(recording_.get(), period.data(), static_cast<uint32_t>(period.size())) < 0) {
+        recording_.reset();
+    }
     countPeriod();
-    actOn(TQRRecognizeLiveAudio(&session_, chooseRecognizer(), period.data(), sampleCount));
+    // A daemon may announce longer periods than the recognisers take.
+    for (size_t start = 0; start < period.size(); start += kMaxSamplesPerCall) {
+        const auto piece = period.subspan(start, std::min<size_t>(period.size() - start, kMaxSamplesPerCall));
+        actOn(TQRRecognizeLiveAudio(&session_, chooseRecognizer(), piece.data(), static_cast<uint32_t>(piece.size())));
+    }
 }
 
 void Listening::trigger() {

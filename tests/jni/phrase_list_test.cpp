@@ -134,7 +134,35 @@ TEST_F(PhraseList, AFailingListIsShortenedUntilItCompiles) {
         log_.text().ends_with("ERROR: Vocabulary truncated! Problem at length 3.  String: \"zoo %s\""
                               "\tEntry 0 \"cat\"\tEntry 1 \"\"\tEntry 2 \"zoo %s\""));
     EXPECT_EQ(TQRCreateSearchFromPhraseList(session_.get(), phrases.data() + 1, 3), nullptr);
+    EXPECT_TRUE(log_.text().ends_with("Problem at length 1.  String: \"\"\tEntry 0 \"\""));
     EXPECT_EQ(TQRCreateSearchFromPhraseList(session_.get(), nullptr, 0), nullptr);
+
+    const NullableTexts unsayableFirst = {"?!", "", "dome", "zoo"};
+    EXPECT_EQ(resultsOf(SearchPtr(TQRCreateSearchFromPhraseList(session_.get(), unsayableFirst.data(), 4))),
+              Results{"dome"});
+}
+
+TEST_F(PhraseList, ALongListIsShortenedInAFewBuilds) {
+    constexpr size_t kLength = 1024;
+    constexpr size_t kUnsayable = 700;
+    const char* const kWords[] = {"cat", "dome", "suit", "bean"};
+    std::vector<std::string> texts(kLength);
+    Results expected;
+    for (size_t index = 0; index < kLength; ++index) {
+        std::string result;
+        for (size_t digits = index + kLength; digits > 1; digits /= std::size(kWords)) {
+            texts[index] += (result.empty() ? "" : " ") + std::string(kWords[digits % std::size(kWords)]);
+            result += (result.empty() ? "" : "_") + std::string(kWords[digits % std::size(kWords)]);
+        }
+        if (index < kUnsayable) expected.insert(result);
+    }
+    texts[kUnsayable] = "zoo";
+    NullableTexts phrases;
+    for (const std::string& text : texts) phrases.push_back(text.c_str());
+
+    EXPECT_EQ(resultsOf(SearchPtr(TQRCreateSearchFromPhraseList(session_.get(), phrases.data(), kLength))), expected);
+    EXPECT_TRUE(log_.contains("Problem at length 701.  String: \"zoo\""));
+    EXPECT_LE(linesWith("vocab list len"), 12u) << "one build of the whole list, ten of a bisection, and one more";
 }
 
 TEST_F(PhraseList, NeedsAPronunciationModel) {

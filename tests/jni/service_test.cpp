@@ -75,6 +75,17 @@ TEST_F(Service, APauseFlushesAndEndsTheWindow) {
     EXPECT_EQ(java_.heard(4), (Texts{"a 1", "cat", "a 0", "a 1"}));
 }
 
+TEST_F(Service, HearsPeriodsLongerThanARecognizerTakesInOneCall) {
+    constexpr uint32_t kLongPeriod = 200'000;  // samples
+    prepare({.bufferBytes = kLongPeriod * sizeof(int16_t)});
+    ASSERT_TRUE(java_.run());
+    Samples audio = zyn::test::joined({said("wake"), said("cat"), said("dome"), quiet(kLongPeriod / kPeriod)});
+    audio.resize(kLongPeriod);
+    daemon_->play(audio);
+    EXPECT_EQ(allHeard(), (Texts{"a 1", "cat", "roof"}));
+    EXPECT_FALSE(log_.contains("Pipe failed"));
+}
+
 TEST_F(Service, EventsAreALetterAndANumber) {
     prepare();
     ASSERT_TRUE(java_.run());
@@ -178,6 +189,37 @@ TEST_F(Service, ACallbacksPauseOutlastsANativeThatIsWaitingItsTurn) {
     java_.heard(1);
     EXPECT_EQ(beam.get(), "200.000000");
     EXPECT_EQ(contextOf(java_).requestedState(), eTS_Pause);
+}
+
+// The native waits its turn while the callback runs, as another thread's would while a period is heard.
+TEST_F(Service, ATriggerOrSleepOutlastsANativeThatParksTheWorker) {
+    for (const bool triggers : {true, false}) {
+        for (const bool requestsFirst : {true, false}) {
+            java_.destroy();
+            prepare();
+            ASSERT_TRUE(loadTrigger());
+            std::future<std::string> beam;
+            bool hasRequested = false;
+            const auto request = [&] { return triggers ? (java_.trigger(), true) : java_.sleep(); };
+            java_.inCallback = [&](const std::string&) {
+                if (std::exchange(hasRequested, true)) return;
+                const bool requested = !requestsFirst || request();
+                beam = std::async(std::launch::async, [&] { return java_.config("Beam"); });
+                await("the native", [&] { return contextOf(java_).requestedState() == eTS_Vocab; });
+                EXPECT_TRUE(requestsFirst ? requested : request());
+            };
+            const size_t before = java_.heard().size();
+            ASSERT_TRUE(java_.run());
+            say({"wake", "cat"});
+            const Texts heard = allHeard();
+            EXPECT_EQ(Texts(heard.begin() + before, heard.end()),
+                      triggers ? (Texts{"a 1", "a 1", "cat"}) : (Texts{"a 1", "a 0"}))
+                << (triggers ? "recogTrigger" : "recogSleep") << (requestsFirst ? " before" : " after")
+                << " the native";
+            EXPECT_EQ(beam.get(), "200.000000");
+            java_.inCallback = nullptr;
+        }
+    }
 }
 
 TEST_F(Service, LiveSettingsArriveWhateverElseIsPending) {

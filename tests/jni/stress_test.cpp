@@ -90,6 +90,41 @@ TEST_F(Stress, NoQuickSuccessionOfCallsStopsTheWorker) {
     }
 }
 
+// An application that confirms each wake phrase in its callback, beside threads whose natives park the worker.
+TEST_F(Stress, EveryWakePhraseIsConfirmed) {
+    java_.destroy();
+    prepare();  // without the loop, so that each round is said once
+    ASSERT_TRUE(loadTrigger());
+    bool confirmed = false;
+    java_.inCallback = [&](const std::string& callback) {
+        if (!callback.starts_with("a ")) return;
+        if (callback == "a 1" && !confirmed) java_.trigger();
+        confirmed = callback == "a 1";
+    };
+    std::atomic<bool> parks = true;
+    std::vector<std::thread> threads;
+    for (unsigned thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (unsigned call = thread; parks; ++call) {
+                if (call % 4 == 0) {
+                    java_.destroySearch(java_.createSearch({"cat", "dome"}));
+                } else {
+                    java_.config(call % 2 ? "Beam" : "Garbage");
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(java_.run());
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) say({"wake", "cat", "bean"});
+    parks = false;
+    for (std::thread& thread : threads) thread.join();
+
+    Texts expected;
+    for (int round = 0; round < kRounds; ++round) expected.insert(expected.end(), {"a 1", "a 1", "cat", "a 0"});
+    EXPECT_EQ(allHeard(), expected);
+}
+
 TEST_F(Stress, OneThread) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
         callNatives(seed, 10);
