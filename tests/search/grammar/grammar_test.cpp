@@ -150,6 +150,7 @@ TEST(Grammar, ReportsEachFailure) {
         {"g = a", 3, "No ending \";\""},
         {"=", 3, "No ending \";\""},
         {"g = (a [b) c;", 3, "No matching \"]\" in: b) c"},
+        {"g = (a |) (b;", 3, "No matching \")\" in: b"},
         {"g = a | ;", 12, "Internal error 1"},
         {"g = a||bcd;", 3, "Empty statement"},
         {"g = ;", 3, "Empty statement"},
@@ -185,6 +186,28 @@ TEST(Grammar, ReportsEachFailure) {
         EXPECT_EQ(status.code, code);
         EXPECT_EQ(status.message, message.substr(0, sizeof status.message - 1));
         EXPECT_TRUE(!widOrder && phonology.empty());
+    }
+}
+
+// A ';' separates tokens, but opens no group that would hold a '|'. A level's own brackets are matched before any of
+// its groups is read.
+TEST(Grammar, PronunciationsSplitAtABarBehindASemicolon) {
+    const struct {
+        const char* text;
+        Paths paths;
+        const char* failure;
+    } cases[] = {
+        {"a ; (b|c)", {"a b", "a c"}, ""},
+        {"a;(b c)", {"a b c"}, ""},
+        {"a ;(b|c)", {}, "No matching \")\" in: b|c)"},
+        {"(a|) x;(b|c)", {}, "No matching \")\" in: b|c)"},
+    };
+    for (const auto& [text, paths, failure] : cases) {
+        errorStatus status;
+        const std::optional<Graph> graph = parseExpression(text, "", ExpressionMode::kPronunciation, status);
+        EXPECT_EQ(graph ? pathsOf(*graph) : Paths{}, paths) << text;
+        EXPECT_STREQ(status.message, failure) << text;
+        EXPECT_EQ(status.code, *failure ? kStatusSyntaxError : kStatusOk) << text;
     }
 }
 
