@@ -261,10 +261,13 @@ TEST(GrammarAttributes, TheMostSpecificStatementWinsInAnyOrder) {
 
 TEST(GrammarAttributes, ValuesAreTruncatedAndReachTheirFields) {
     const Graph graph = compiled(
-        "g = a b; acousticmodel: a 2; garbage: a -7.9; durW: a 65537; prior: a .5; paramB: b 8; paramC: $g/b 9-1;");
+        "g = a b c; acousticmodel: a 2; garbage: a -7.9; durW: a 65537; prior: a .5; paramB: b 8; paramC: $g/b 9-1;"
+        "prior: c 1.99999999999999999999; garbage: c 32767.99999999999999; durW: c 1.9999999999999998;");
     EXPECT_EQ(graph[0].modelIndex, 2);
     EXPECT_EQ(graph[0].attributes(), (NodeAttributes{.paramB = -7, .paramC = 1}));
     EXPECT_EQ(graph[1].attributes(), (NodeAttributes{.paramB = 8, .paramC = 9}));
+    // The nearest doubles are 2, 32768 and 2 - 2^-52.
+    EXPECT_EQ(graph[2].attributes(), (NodeAttributes{.paramB = -32768, .paramA = 2, .paramC = 1}));
 }
 
 TEST(GrammarAttributes, HandsOutTheWordOrderAndThePhonology) {
