@@ -305,6 +305,7 @@ TEST_F(SearchBuilding, ReportsTheFirstFailure) {
     EXPECT_EQ(failureOf(fromGrammar("g = on;", {"on"}, {". o n ."})),
               "required model missing in names descriptor: Unresolved temporary phoneme \".\"");
     EXPECT_EQ(failureOf(fromList({"on"})), "zynSearchCreateFromList failed: pronun object not found");
+    EXPECT_EQ(failureOf(fromList({"on"}, {"o n"})), "zynSearchCreateFromList failed: pronun object not found");
 }
 
 TEST_F(SearchBuilding, RefusesMoreStatesThanTheSpotterCanTellApart) {
