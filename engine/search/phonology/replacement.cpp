@@ -93,13 +93,19 @@ private:
         if (end_ < path_.size()) takeValues(path_[end_]);
     }
 
-    // Afterwards other paths share only what lies before and after the match.
+    // Afterwards other paths share only what lies before and after the match. A phone of the match that is split
+    // takes the mark as well as its copy, since the mark may have grown by the region's.
     void isolatePath() {
+        const auto markSplit = [this](NodeIndex position, std::optional<NodeIndex> copy) {
+            if (copy) editor_[position].scratch |= rewrite_.mark;
+        };
         for (size_t i = 1; i < path_.size(); ++i) {
-            if (isNode(path_[i])) editor_.keepOnlyPredecessor(path_[i], path_[i - 1], rewrite_.mark);
+            if (isNode(path_[i]))
+                markSplit(path_[i], editor_.keepOnlyPredecessor(path_[i], path_[i - 1], rewrite_.mark));
         }
         for (size_t i = path_.size() - 1; i-- > 0;) {
-            if (isNode(path_[i])) editor_.keepOnlySuccessor(path_[i], asSuccessor(path_[i + 1]), rewrite_.mark);
+            if (!isNode(path_[i])) continue;
+            markSplit(path_[i], editor_.keepOnlySuccessor(path_[i], asSuccessor(path_[i + 1]), rewrite_.mark));
         }
     }
 

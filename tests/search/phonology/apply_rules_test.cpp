@@ -217,6 +217,13 @@ TEST_F(Rules, ALoopThroughTheMatchIsKept) {
     EXPECT_TRUE(mapped(optional, phonesIn).contains("a a b c"));
 }
 
+// Deleting u's "c" moves u's label onto w's "c", which is first copied for the path from v. Only the copy takes the
+// match's mark, so the "c" that now ends u is deleted in its turn, and its label is lost at the phrase start.
+TEST_F(Rules, ASplitNeighbourIsStillRewritten) {
+    const Lexicon lexicon = {{"u", "c"}, {"v", "a"}, {"w", "c d"}};
+    EXPECT_EQ(paths(applied(phoneGraphOf("g = (u | v) w;", lexicon, *names), {{"c ->"}})), (Paths{"d/w", "a/v c d/w"}));
+}
+
 TEST_F(Rules, NewPhonesTakeTheirWordsValuesAndTheirOwnDurations) {
     const Lexicon lexicon = {{"u", "c a,7,70"}, {"v", "b"}};
     const Graph graph = applied(phoneGraphOf("g = u v; prior: u 1; durW: v 2;", lexicon, *names), {{"a b -> x \\0 y"}});
