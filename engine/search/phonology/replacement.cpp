@@ -149,9 +149,9 @@ private:
 
     // The chain is too short for the labels, so the neighbours must take some.
     void shortenRegion() {
-        // Here the region's own predecessors take the label, which is right even for one that follows the region too.
-        const bool needsNoFillers =
-            surplusLabels() == 1 && !rewrite_.isOptional && classifyArcTargets(editor_, predecessors()) == kAllPlain;
+        // Here the region's own predecessors take the label, or for an optional rule their copies. That is right even
+        // for one that follows the region too, since a copy keeps the arcs from the region.
+        const bool needsNoFillers = surplusLabels() == 1 && classifyArcTargets(editor_, predecessors()) == kAllPlain;
         const ArcList fillers = needsNoFillers ? ArcList() : insertFillers();
         if (surplusLabels() > 1) {
             labelBothEnds();
