@@ -15,6 +15,9 @@ ArcTargets classifyArcTargets(const PhoneEditor& editor, const ArcList& targets)
 
 enum LabelSide { kBefore, kAfter, kBothSides };
 
+// The region's neighbours: the predecessors of its first node, or the successors of its last.
+enum Side { kPredecessors, kSuccessors };
+
 // Where one surplus label goes, by the region's successors (rows) and predecessors (columns).
 constexpr LabelSide kSurplusLabelSide[4][4] = {
     {kBefore, kAfter, kAfter, kAfter},
@@ -179,15 +182,13 @@ private:
         return fillers;
     }
 
-    // An optional rule labels copies of the neighbours, since the old path still needs them as they are.
     void placeSurplusLabel() {
-        const bool isOptional = rewrite_.isOptional;
         switch (
             kSurplusLabelSide[classifyArcTargets(editor_, successors())][classifyArcTargets(editor_, predecessors())]) {
             case kBefore:
-                return labelOnPredecessors(isOptional ? clonePredecessorsOf() : splitPredecessorsOf());
+                return labelOnPredecessors(neighboursToLabel(kPredecessors));
             case kAfter: {
-                const ArcList to = isOptional ? cloneSuccessorsOf() : splitSuccessorsOf();
+                const ArcList to = neighboursToLabel(kSuccessors);
                 return labelOnSuccessors(predecessors(), to);
             }
             case kBothSides:
@@ -195,14 +196,17 @@ private:
         }
     }
 
+    // An optional rule labels copies of the neighbours, since the old path still needs them as they are.
+    ArcList neighboursToLabel(Side side) { return rewrite_.isOptional ? cloneNeighbours(side) : splitNeighbours(side); }
+
     // Two chains: the predecessors that can take the label do, and on the paths from the others the successors do.
     void labelEitherSide() {
         if (!rewrite_.isOptional) {
-            splitPredecessorsOf();
-            splitSuccessorsOf();
+            splitNeighbours(kPredecessors);
+            splitNeighbours(kSuccessors);
         }
-        const ArcList from = rewrite_.isOptional ? clonePredecessorsOf() : predecessors();
-        const ArcList to = cloneSuccessorsOf();
+        const ArcList from = rewrite_.isOptional ? cloneNeighbours(kPredecessors) : predecessors();
+        const ArcList to = cloneNeighbours(kSuccessors);
         ArcList plain;
         ArcList wordEnding;
         for (const NodeIndex neighbour : from) (editor_.isPlain(neighbour) ? plain : wordEnding).push_back(neighbour);
@@ -212,8 +216,8 @@ private:
 
     // One label goes before the chain and one after it; any beyond those are lost.
     void labelBothEnds() {
-        splitPredecessorsOf();
-        const ArcList to = splitSuccessorsOf();
+        splitNeighbours(kPredecessors);
+        const ArcList to = splitNeighbours(kSuccessors);
         labelOnPredecessors(predecessors());
         prependWordLabel(to, labels_[rewrite_.chain.size() + 1]);
         for (const NodeIndex neighbour : to) {
@@ -243,44 +247,37 @@ private:
         }
     }
 
-    // These two make the neighbours serve the region alone, and return them.
+    ArcList neighbours(Side side) const { return side == kPredecessors ? predecessors() : successors(); }
 
-    ArcList splitPredecessorsOf() {
-        for (const NodeIndex neighbour : predecessors()) {
-            if (isNode(neighbour) && neighbour != first()) editor_.keepOnlySuccessor(neighbour, first(), rewrite_.mark);
+    // Makes the neighbours on that side serve the region alone, and returns them.
+    ArcList splitNeighbours(Side side) {
+        const NodeIndex adjacent = side == kPredecessors ? first() : last();
+        for (const NodeIndex neighbour : neighbours(side)) {
+            if (!isNode(neighbour) || neighbour == adjacent) continue;
+            if (side == kPredecessors) {
+                editor_.keepOnlySuccessor(neighbour, adjacent, rewrite_.mark);
+            } else {
+                editor_.keepOnlyPredecessor(neighbour, adjacent, rewrite_.mark);
+            }
         }
-        return predecessors();
+        return neighbours(side);
     }
 
-    ArcList splitSuccessorsOf() {
-        for (const NodeIndex neighbour : successors()) {
-            if (isNode(neighbour) && neighbour != last()) editor_.keepOnlyPredecessor(neighbour, last(), rewrite_.mark);
-        }
-        return successors();
-    }
-
-    // These two return the neighbours with a copy in place of each plain one, linked only on the far side.
-
-    ArcList clonePredecessorsOf() {
-        ArcList neighbours = predecessors();
-        for (NodeIndex& neighbour : neighbours) {
+    // Returns the neighbours on that side with a copy in place of each plain one, linked only on the far side.
+    ArcList cloneNeighbours(Side side) {
+        ArcList result = neighbours(side);
+        for (NodeIndex& neighbour : result) {
             if (!editor_.isPlain(neighbour)) continue;
-            const ArcList beyond = editor_[neighbour].predecessors;
+            const ArcList beyond =
+                side == kPredecessors ? editor_[neighbour].predecessors : editor_.following(neighbour);
             neighbour = markedCopyOf(neighbour);
-            editor_.linkAll(beyond, {neighbour});
+            if (side == kPredecessors) {
+                editor_.linkAll(beyond, {neighbour});
+            } else {
+                editor_.linkAll({neighbour}, beyond);
+            }
         }
-        return neighbours;
-    }
-
-    ArcList cloneSuccessorsOf() {
-        ArcList neighbours = successors();
-        for (NodeIndex& neighbour : neighbours) {
-            if (!editor_.isPlain(neighbour)) continue;
-            const ArcList beyond = editor_.following(neighbour);
-            neighbour = markedCopyOf(neighbour);
-            editor_.linkAll({neighbour}, beyond);
-        }
-        return neighbours;
+        return result;
     }
 
     NodeIndex markedCopyOf(NodeIndex index) {
