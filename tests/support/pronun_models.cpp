@@ -47,6 +47,14 @@ ObjectList pronunObjectsOf(const demo::WordList& words) {
     return demo::pronunObjects(source, demo::englishNormalisation());
 }
 
+ObjectList withoutPhonRules(const ObjectList& objects) {
+    ObjectList kept;
+    for (const typedObject& object : objects) {
+        if (!recordAs<PhonRules>(object)) kept.append(objClone(nullptr, object));
+    }
+    return kept;
+}
+
 PronunsPtr loadPronuns(zynSession_t* session, const ObjectList& objects, uint16_t dialect) {
     const TempFolder folder;
     const std::string path = folder.file("pronun.bin");

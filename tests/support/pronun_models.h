@@ -22,6 +22,9 @@ ObjectList smallPronunObjects();
 // A model of just these words, in whatever phones they use, with English normalisation. Any other word says ".".
 ObjectList pronunObjectsOf(const demo::WordList& words);
 
+// The same objects but the phonological rules, which a model may lack.
+ObjectList withoutPhonRules(const ObjectList& objects);
+
 // Goes through a file. Null, with the session's text, if that is refused.
 PronunsPtr loadPronuns(zynSession_t* session, const ObjectList& objects, uint16_t dialect = 0);
 

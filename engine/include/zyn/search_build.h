@@ -3,7 +3,8 @@
  * A search fits the acoustic model of the recogniser that it was built with. Free it with zynSearchDestroy. The calls
  * keep none of the caller's texts or lists. A pronunciation is phone names between blanks, with '|' for alternatives,
  * ( ) for groups and [ ] for optional parts; a list of them runs parallel to its word list. An N-best count of 0 means
- * 1. The pronunciation object caches its phonological rules, so it must not serve two builds at once.
+ * 1. The pronunciation object caches its phonological rules, so it must not serve two builds at once. Every call here
+ * but zynSearchCreateFromGrammar needs one, even when each word comes with its pronunciation.
  */
 #ifndef ZYN_SEARCH_BUILD_H
 #define ZYN_SEARCH_BUILD_H
@@ -34,7 +35,8 @@ ZYN_API zynSearch* zynPhrasespotCreateFromList(zynSession_t* session, zynRecog* 
                                                uint16_t wordCount, uint16_t tuning);
 
 /* An N-best search for one word of a list, with silence around it. Blanks in a word read as '_' in results.
- * The pronunciation list, or any of its entries, may be NULL. Not for hybrid or task-specific models. */
+ * The pronunciation list, or any of its entries, may be NULL; the pronunciation object may not, even when the list
+ * has every word's pronunciation. Not for hybrid or task-specific models. */
 ZYN_API zynSearch* zynSearchCreateFromList(zynSession_t* session, zynRecog* recog, pronuns_t* pronun,
                                            const char* const* words, const char* const* pronunciations,
                                            uint16_t wordCount, uint16_t nbest);

@@ -71,12 +71,20 @@ phonRulesInstance* ruleInstanceOf(pronuns_t& pronun, errorStatus& status) {
     return pronun.ruleInstance.get();
 }
 
-phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const Names& names) {
+std::optional<const phonRulesInstance*> boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun,
+                                                     const Names& names) {
     errorStatus status;
     phonRulesInstance* rules = ruleInstanceOf(pronun, status);
-    if (status.failed()) return failWithStatus(session, status);
+    if (status.failed()) {
+        failWithStatus(session, status);
+        return std::nullopt;
+    }
+    if (!rules) return nullptr;
     attachNames(rules, &names, status);
-    if (!rules || status.failed()) return fail(session, call, " failed:  unexpected error in attachNames");
+    if (status.failed()) {
+        fail(session, call, " failed:  unexpected error in attachNames");
+        return std::nullopt;
+    }
     return rules;
 }
 

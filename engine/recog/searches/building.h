@@ -33,8 +33,10 @@ std::optional<Graph> compilePronunciation(zynSession_t* session, const char* cal
 // The object's rule instance, which the first call creates. Null when it has no rules, or with the status set.
 phonRulesInstance* ruleInstanceOf(pronuns_t& pronun, errorStatus& status);
 
-// The same, bound to these names. Earlier searches may have left it bound to others.
-phonRulesInstance* boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun, const Names& names);
+// The same, bound to these names; earlier searches may have left it bound to others. Null for a pronunciation model
+// without rules, whose searches are built without them. Nothing, with the session's text, on failure.
+std::optional<const phonRulesInstance*> boundRulesOf(zynSession_t* session, const char* call, pronuns_t& pronun,
+                                                     const Names& names);
 
 CompileOptions compileOptionsFor(const zynRecog& recog, bool phraseSpotting);
 

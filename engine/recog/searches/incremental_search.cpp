@@ -68,9 +68,9 @@ zynSearch* zynSearchCreateIncremental(zynSession_t* session, zynRecog* recog, zy
     }
     Vocabulary vocabulary = vocabularyOf(words, pronunciations, wordCount);
     if (!pronunciations && !checkPronounced(session, kCall, pronounceMissing(vocabulary, *pronun))) return nullptr;
-    const EditContext context{*recog->model.names, boundRulesOf(session, kCall, *pronun, *recog->model.names),
-                              recog->frontEnd.framePeriodMs};
-    if (!context.rules) return nullptr;
+    const std::optional<const phonRulesInstance*> rules = boundRulesOf(session, kCall, *pronun, *recog->model.names);
+    if (!rules) return nullptr;
+    const EditContext context{*recog->model.names, *rules, recog->frontEnd.framePeriodMs};
 
     std::optional<Graph> phrases = takePhrases(session, oldSearch, context.names);
     if (!phrases) return nullptr;

@@ -15,9 +15,9 @@ bool editGraph(zynSession_t* session, const char* call, const zynGraphContext* g
     if (!graph || !given || !given->pronun || !given->names || !isSound(*given->names)) {
         return fail(session, call, " failed: invalid argument");
     }
-    const EditContext context{*given->names, boundRulesOf(session, call, *given->pronun, *given->names),
-                              given->frameMs};
-    if (!context.rules || !checkComplete(session, call, vocabulary)) return false;
+    const std::optional<const phonRulesInstance*> rules = boundRulesOf(session, call, *given->pronun, *given->names);
+    if (!rules || !checkComplete(session, call, vocabulary)) return false;
+    const EditContext context{*given->names, *rules, given->frameMs};
 
     HeapPtr<zynGraph> phrases = *graph ? HeapPtr<zynGraph>(*graph) : makeHeap<zynGraph>(Graph());
     errorStatus status;

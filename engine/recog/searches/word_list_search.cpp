@@ -32,7 +32,7 @@ bool compilePhoneGraphs(zynSession_t* session, const zynRecog& recog, pronuns_t&
 
 // `given` holds the pronunciations as the caller gave them, before the missing ones were computed.
 zynSearch* compileWordList(zynSession_t* session, const zynRecog& recog, const Vocabulary& vocabulary,
-                           const Vocabulary& given, const PhoneGraphIndex& phoneGraphs, const phonRulesInstance& rules,
+                           const Vocabulary& given, const PhoneGraphIndex& phoneGraphs, const phonRulesInstance* rules,
                            uint16_t nbest) {
     const recogRom& model = recog.model;
     StateGraphJoiner joiner;
@@ -74,7 +74,7 @@ zynSearch* zynSearchCreateFromList(zynSession_t* session, zynRecog* recog, pronu
     Vocabulary vocabulary = given;
     HeapVector<Graph> phoneGraphs;
     if (!compilePhoneGraphs(session, *recog, *pronun, vocabulary, phoneGraphs)) return nullptr;
-    const phonRulesInstance* rules = boundRulesOf(session, kCall, *pronun, *recog->model.names);
+    const std::optional<const phonRulesInstance*> rules = boundRulesOf(session, kCall, *pronun, *recog->model.names);
     if (!rules) return nullptr;
     return compileWordList(session, *recog, vocabulary, given, PhoneGraphIndex(phoneGraphs), *rules, nbest);
 }

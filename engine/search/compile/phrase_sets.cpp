@@ -39,9 +39,9 @@ std::optional<Graph> compileGrammarGraph(const EditContext& context, std::string
         phoneGraphs.push_back(std::move(*graph));
     }
     const std::optional<Graph> words = compileGrammar(grammar, {}, status);
-    if (!words || !context.rules) return std::nullopt;
+    if (!words) return std::nullopt;
 
-    auto states = expandWordsToStates(*words, pointersTo(phoneGraphs), context.names, *context.rules, status);
+    auto states = expandWordsToStates(*words, pointersTo(phoneGraphs), context.names, context.rules, status);
     if (!states) return std::nullopt;
     quantizeDurations(*states, context.frameMs);
     remapAliasLabels(*states, context.names);

@@ -11,7 +11,7 @@
 
 namespace zyn {
 
-// What a grammar is compiled for. The rules must be bound to the names.
+// What a grammar is compiled for. The rules, if there are any, must be bound to the names.
 struct EditContext {
     const Names& names;
     const phonRulesInstance* rules;
@@ -21,8 +21,7 @@ struct EditContext {
 // The phrases of a compiled search. `names` is as for searchToGraph. Nothing when their graph would be too large.
 std::optional<Graph> phrasesOfSearch(const searchfC16& search, const Names* names);
 
-// The phrases of a grammar; every word of the vocabulary must be complete. Nothing on failure, and also, without a
-// status, when there are no rules.
+// The phrases of a grammar; every word of the vocabulary must be complete. Nothing on failure.
 std::optional<Graph> compileGrammarGraph(const EditContext& context, std::string_view grammar,
                                          const Vocabulary& vocabulary, errorStatus& status);
 

@@ -102,10 +102,10 @@ Owned<searchfC16> searchApplyWidOrder(Graph states, NamesList models, const Sear
 }
 
 std::optional<Graph> expandWordsToStates(const Graph& words, std::span<const Graph* const> phoneGraphs,
-                                         const Names& names, const phonRulesInstance& rules, errorStatus& status) {
+                                         const Names& names, const phonRulesInstance* rules, errorStatus& status) {
     std::optional<Graph> phones = expandWordsToPhones(words, phoneGraphs, status);
     if (!phones) return std::nullopt;
-    applyPhonRules(*phones, &rules, 0, status);
+    if (rules) applyPhonRules(*phones, rules, 0, status);
     const Names* const models[] = {&names};
     return searchAddDurationModels(std::move(*phones), models, {}, status);
 }

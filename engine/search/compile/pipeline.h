@@ -39,8 +39,8 @@ struct SearchStageOptions {
 Owned<searchfC16> searchApplyWidOrder(Graph states, NamesList models, const SearchStageOptions& options,
                                       errorStatus& status);
 
-// The short road from a word graph to a state graph, for one model whose rules are already bound.
+// The short road from a word graph to a state graph, for one model whose rules, if any, are already bound.
 std::optional<Graph> expandWordsToStates(const Graph& words, std::span<const Graph* const> phoneGraphs,
-                                         const Names& names, const phonRulesInstance& rules, errorStatus& status);
+                                         const Names& names, const phonRulesInstance* rules, errorStatus& status);
 
 }  // namespace zyn

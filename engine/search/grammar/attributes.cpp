@@ -1,6 +1,8 @@
 #include "search/grammar/attributes.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "runtime/base/fixed_point.h"
 #include "search/grammar/syntax.h"
@@ -44,12 +46,23 @@ std::optional<AttributeType> attributeTypeFromName(std::string_view keyword) {
     return std::nullopt;
 }
 
-// The whole part of the leading number, or 0 without one. It must fit in 32 bits, and then wraps to 16.
-bool parseNumber(std::string_view value, std::string_view allowed, int16_t& number) {
+// The number of the digits, or 0 without any. It must fit in 32 bits, and then wraps to 16.
+bool parseWholeNumber(std::string_view value, int16_t& number) {
     int32_t whole = 0;
     const std::errc error = std::from_chars(value.data(), value.data() + value.size(), whole).ec;
     number = wrap16(whole);
-    return error != std::errc::result_out_of_range && value.find_first_not_of(allowed) == value.npos;
+    return error != std::errc::result_out_of_range && value.find_first_not_of("0123456789") == value.npos;
+}
+
+// The leading number as strtod reads it, truncated toward zero, or 0 without one. strtod rounds to the nearest double
+// first, so a fraction that comes within the double's last step of the next whole number counts as that number. The
+// truncated number must fit in 32 bits, and then wraps to 16.
+bool parseDecimal(std::string_view value, int16_t& number) {
+    if (value.find_first_not_of("0123456789-.") != value.npos) return false;
+    const double whole = std::trunc(std::strtod(HeapString(value).c_str(), nullptr));
+    if (whole < INT32_MIN || whole > INT32_MAX) return false;
+    number = wrap16(truncateToInt(whole));
+    return true;
 }
 
 // The compiled forms of the list count its bytes in 16 bits.
@@ -74,13 +87,13 @@ bool parseRuleMode(std::string_view value, RuleMode& mode) {
 bool parseAttributeValue(std::string_view value, grammarAttribute& attribute) {
     switch (attribute.type) {
         case kAcousticModel:
-            return parseNumber(value, "0123456789", attribute.number);
+            return parseWholeNumber(value, attribute.number);
         case kWidOrder:
             return parseWidOrder(value, attribute.widOrder);
         case kPhonology:
             return parseRuleMode(value, attribute.phonologyMode);
         default:
-            return parseNumber(value, "0123456789-.", attribute.number);
+            return parseDecimal(value, attribute.number);
     }
 }
 

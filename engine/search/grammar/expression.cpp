@@ -63,7 +63,9 @@ std::optional<size_t> findClosingBracket(std::string_view text, OpenGroup& group
     return std::nullopt;
 }
 
-// Each level of brackets becomes a graph of its tokens, into which the graphs of its groups are spliced.
+// Each level of brackets becomes a graph of its tokens, into which the graphs of its groups are spliced. A level is
+// read in three passes, so that its faults are found in the order of the passes: first where its alternatives end,
+// then its tokens, then its groups, each as a level of its own.
 class ExpressionParser {
 public:
     ExpressionParser(ExpressionMode mode, errorStatus& status) : mode_(mode), status_(status) {}
@@ -71,49 +73,67 @@ public:
     bool parse(std::string_view text, int depth, Graph& graph) {
         if (depth > kMaxBracketDepth) return syntaxError(status_, "Brackets are nested too deeply");
         const uint64_t heldBefore = heldBytes_;
-        Level level{graph, depth};
-        if (!text.starts_with('|') && !parseAlternative(text, level)) return false;
-        while (!text.empty()) {
-            text = skipBlanks(text.substr(1));
-            if (text.empty()) return statusSetText(status_, kStatusInternal1, "Internal error 1");
-            if (text.front() == '|') return emptyStatement(status_);
-            if (!parseAlternative(text, level)) return false;
+        Level level{graph, depth, text};
+        HeapVector<std::string_view> alternatives;
+        if (!splitAlternatives(text, alternatives)) return false;
+        for (const std::string_view alternative : alternatives) {
+            if (!parseAlternative(alternative, level)) return false;
         }
         if (graph.empty()) addBypassNode(graph);
+        if (!parseGroups(level)) return false;
         heldBytes_ = heldBefore;
         return level.groups.empty() || spliceSubgraphs(graph, level.groups) || grammarTooLarge(status_);
     }
 
 private:
+    // A token that is one group as a whole, and the node that waits for the group's graph.
+    struct PendingGroup {
+        NodeIndex placeholder;
+        std::string_view content;
+        const Bracket* bracket;
+    };
+
     struct Level {
         Graph& graph;
         int depth;
-        Subgraphs groups;
+        std::string_view text;
+        HeapVector<PendingGroup> pending = {};
+        Subgraphs groups = {};
     };
 
     static bool separatesTokens(char character) { return isBlank(character) || character == ';'; }
+    static bool separatesAlternatives(char character) { return character == '|'; }
+    static bool endsToken(char character) { return separatesTokens(character) || separatesAlternatives(character); }
 
-    // Takes the text up to the next '|' off its front, and chains the tokens from the start to the end.
-    bool parseAlternative(std::string_view& text, Level& level) {
-        NodeIndex previous = kGraphStart;
-        while (!text.empty() && text.front() != '|') {
-            if (separatesTokens(text.front())) {
-                text.remove_prefix(1);
-                continue;
-            }
-            const std::optional<std::string_view> token = takeToken(text);
-            const NodeIndex node = level.graph.nodeCount();
-            if (!token || !addToken(*token, level)) return false;
-            level.graph.addArc(std::exchange(previous, node), node);
+    // A '|' as the very first character counts for nothing, and so do the blanks after any '|'.
+    bool splitAlternatives(std::string_view text, HeapVector<std::string_view>& alternatives) {
+        if (!text.starts_with('|') && !takeAlternative(text, alternatives)) return false;
+        while (!text.empty()) {
+            text = skipBlanks(text.substr(1));
+            if (text.empty()) return statusSetText(status_, kStatusInternal1, "Internal error 1");
+            if (text.front() == '|') return emptyStatement(status_);
+            if (!takeAlternative(text, alternatives)) return false;
         }
-        level.graph.addArc(previous, kGraphEnd);
         return true;
     }
 
-    std::optional<std::string_view> takeToken(std::string_view& text) {
+    // Takes the text up to the first '|' outside groups off its front. Here no group opens behind a ';', though a ';'
+    // separates tokens all the same: so a token behind one can be a group, but not one that a '|' inside it splits.
+    bool takeAlternative(std::string_view& text, HeapVector<std::string_view>& alternatives) {
+        const std::optional<size_t> length = lengthBefore(text, separatesAlternatives, text);
+        if (!length) return false;
+        alternatives.push_back(text.substr(0, *length));
+        text.remove_prefix(*length);
+        return true;
+    }
+
+    // How far the text runs before its first stop outside groups. A group opens where a token can start, and
+    // must close within the text; else the status shows the innermost group left open, with all that follows its
+    // bracket up to the end of `rest`.
+    std::optional<size_t> lengthBefore(std::string_view text, bool (*stops)(char), std::string_view rest) {
         size_t length = 0;
         bool atTokenStart = true;
-        while (length < text.size() && !separatesTokens(text[length]) && text[length] != '|') {
+        while (length < text.size() && !stops(text[length])) {
             const Bracket* bracket = atTokenStart ? bracketOpenedBy(text[length], mode_) : nullptr;
             if (!bracket) {
                 atTokenStart = stepOver(text, length);
@@ -122,13 +142,39 @@ private:
             OpenGroup group{bracket->closing, length + 1};
             const std::optional<size_t> end = findClosingBracket(text, group, mode_);
             if (!end) {
+                const char* const content = text.data() + group.contentStart;
                 syntaxError(status_, "No matching \"%c\" in: %s", group.closing,
-                            HeapString(text.substr(group.contentStart)).c_str());
+                            HeapString(content, rest.data() + rest.size()).c_str());
                 return std::nullopt;
             }
             length = *end;
         }
-        return std::exchange(text, text.substr(length)).substr(0, length);
+        return length;
+    }
+
+    // Chains the tokens of one alternative from the start to the end.
+    bool parseAlternative(std::string_view text, Level& level) {
+        NodeIndex previous = kGraphStart;
+        while (!text.empty() && text.front() != '|') {
+            if (separatesTokens(text.front())) {
+                text.remove_prefix(1);
+                continue;
+            }
+            const std::optional<std::string_view> token = takeToken(text, level);
+            if (!token) return false;
+            const NodeIndex node = level.graph.nodeCount();
+            addToken(*token, level);
+            level.graph.addArc(std::exchange(previous, node), node);
+        }
+        level.graph.addArc(previous, kGraphEnd);
+        return true;
+    }
+
+    // Its groups must close within the alternative.
+    std::optional<std::string_view> takeToken(std::string_view& text, const Level& level) {
+        const std::optional<size_t> length = lengthBefore(text, endsToken, level.text);
+        if (!length) return std::nullopt;
+        return std::exchange(text, text.substr(*length)).substr(0, *length);
     }
 
     // The brackets around the whole token, if there are any. Here all four kinds count in either mode.
@@ -139,19 +185,26 @@ private:
         return findClosingBracket(token, group, mode_) == token.size() ? bracket : nullptr;
     }
 
-    bool addToken(std::string_view token, Level& level) {
+    void addToken(std::string_view token, Level& level) {
         const Bracket* bracket = enclosingBracket(token);
         if (!bracket) {
             level.graph.addWordNode(token);
-            return true;
+            return;
         }
         const NodeIndex placeholder = level.graph.addNode();
-        Graph& content = level.groups[placeholder];
-        if (!parse(token.substr(1, token.size() - 2), level.depth + 1, content)) return false;
-        if (bracket->isOptional) addBypassNode(content);
         if (bracket->repeats) level.graph.addArc(placeholder, placeholder);
-        heldBytes_ += graphBytes(content);
-        return heldBytes_ <= kMaxWordGraphBytes || grammarTooLarge(status_);
+        level.pending.push_back({placeholder, token.substr(1, token.size() - 2), bracket});
+    }
+
+    bool parseGroups(Level& level) {
+        for (const auto& [placeholder, content, bracket] : level.pending) {
+            Graph& graph = level.groups[placeholder];
+            if (!parse(content, level.depth + 1, graph)) return false;
+            if (bracket->isOptional) addBypassNode(graph);
+            heldBytes_ += graphBytes(graph);
+            if (heldBytes_ > kMaxWordGraphBytes) return grammarTooLarge(status_);
+        }
+        return true;
     }
 
     ExpressionMode mode_;

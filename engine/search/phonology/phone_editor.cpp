@@ -53,10 +53,10 @@ void PhoneEditor::linkAll(const ArcList& from, const ArcList& to) {
     }
 }
 
-void PhoneEditor::keepOnlyPredecessor(NodeIndex index, NodeIndex kept, uint32_t mark) {
-    if (graph_[index].predecessors.size() < 2) return;
-    graph_[index].scratch |= mark;
+std::optional<NodeIndex> PhoneEditor::keepOnlyPredecessor(NodeIndex index, NodeIndex kept, uint32_t mark) {
+    if (graph_[index].predecessors.size() < 2) return std::nullopt;
     const NodeIndex copy = phonAllocNode(graph_[index]);
+    graph_[copy].scratch |= mark;
     for (const NodeIndex predecessor : std::exchange(graph_[index].predecessors, {kept})) {
         if (predecessor == kept) continue;
         graph_[copy].predecessors.push_back(predecessor);
@@ -65,12 +65,13 @@ void PhoneEditor::keepOnlyPredecessor(NodeIndex index, NodeIndex kept, uint32_t 
     if (endsWord(index)) prependWordLabel(copy, wordLabel(index));
     linkAll({copy}, following(index));
     noteBoundaryArcs(copy);
+    return copy;
 }
 
-void PhoneEditor::keepOnlySuccessor(NodeIndex index, NodeIndex kept, uint32_t mark) {
-    if (graph_[index].successors.size() < (endsWord(index) ? 3 : 2)) return;
-    graph_[index].scratch |= mark;
+std::optional<NodeIndex> PhoneEditor::keepOnlySuccessor(NodeIndex index, NodeIndex kept, uint32_t mark) {
+    if (graph_[index].successors.size() < (endsWord(index) ? 3 : 2)) return std::nullopt;
     const NodeIndex copy = phonAllocNode(graph_[index]);
+    graph_[copy].scratch |= mark;
     for (const NodeIndex successor : std::exchange(graph_[index].successors, {kept})) {
         if (successor == kept) continue;
         graph_[copy].successors.push_back(successor);
@@ -79,6 +80,7 @@ void PhoneEditor::keepOnlySuccessor(NodeIndex index, NodeIndex kept, uint32_t ma
     if (endsWord(copy)) prependWordLabel(index, wordLabel(copy));
     linkAll(graph_[index].predecessors, {copy});
     noteBoundaryArcs(copy);
+    return copy;
 }
 
 bool PhoneEditor::phonNodesEquivalent(NodeIndex a, NodeIndex b, Side side) const {

@@ -4,6 +4,8 @@
 // marks of the matches that it has been part of, and freed nodes stay in place for reuse.
 #pragma once
 
+#include <optional>
+
 #include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 
@@ -36,9 +38,10 @@ public:
     void addArcOnce(NodeIndex from, NodeIndex to);
     void linkAll(const ArcList& from, const ArcList& to);
 
-    // Leaves the node only this one neighbour on that side, and moves the other paths to a copy. Both get the mark.
-    void keepOnlyPredecessor(NodeIndex index, NodeIndex kept, uint32_t mark);
-    void keepOnlySuccessor(NodeIndex index, NodeIndex kept, uint32_t mark);
+    // Leaves the node only this one neighbour on that side, and moves the other paths to a copy, which gets the mark.
+    // Answers the copy, or nothing when there are no other paths.
+    std::optional<NodeIndex> keepOnlyPredecessor(NodeIndex index, NodeIndex kept, uint32_t mark);
+    std::optional<NodeIndex> keepOnlySuccessor(NodeIndex index, NodeIndex kept, uint32_t mark);
 
     // Merges each node that was made since the last call into any neighbour that it is interchangeable with.
     void foldNewNodes();

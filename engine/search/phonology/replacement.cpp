@@ -15,6 +15,9 @@ ArcTargets classifyArcTargets(const PhoneEditor& editor, const ArcList& targets)
 
 enum LabelSide { kBefore, kAfter, kBothSides };
 
+// The region's neighbours: the predecessors of its first node, or the successors of its last.
+enum Side { kPredecessors, kSuccessors };
+
 // Where one surplus label goes, by the region's successors (rows) and predecessors (columns).
 constexpr LabelSide kSurplusLabelSide[4][4] = {
     {kBefore, kAfter, kAfter, kAfter},
@@ -93,13 +96,19 @@ private:
         if (end_ < path_.size()) takeValues(path_[end_]);
     }
 
-    // Afterwards other paths share only what lies before and after the match.
+    // Afterwards other paths share only what lies before and after the match. A phone of the match that is split
+    // takes the mark as well as its copy, since the mark may have grown by the region's.
     void isolatePath() {
+        const auto markSplit = [this](NodeIndex position, std::optional<NodeIndex> copy) {
+            if (copy) editor_[position].scratch |= rewrite_.mark;
+        };
         for (size_t i = 1; i < path_.size(); ++i) {
-            if (isNode(path_[i])) editor_.keepOnlyPredecessor(path_[i], path_[i - 1], rewrite_.mark);
+            if (isNode(path_[i]))
+                markSplit(path_[i], editor_.keepOnlyPredecessor(path_[i], path_[i - 1], rewrite_.mark));
         }
         for (size_t i = path_.size() - 1; i-- > 0;) {
-            if (isNode(path_[i])) editor_.keepOnlySuccessor(path_[i], asSuccessor(path_[i + 1]), rewrite_.mark);
+            if (!isNode(path_[i])) continue;
+            markSplit(path_[i], editor_.keepOnlySuccessor(path_[i], asSuccessor(path_[i + 1]), rewrite_.mark));
         }
     }
 
@@ -143,9 +152,9 @@ private:
 
     // The chain is too short for the labels, so the neighbours must take some.
     void shortenRegion() {
-        // Here the region's own predecessors take the label, which is right even for one that follows the region too.
-        const bool needsNoFillers =
-            surplusLabels() == 1 && !rewrite_.isOptional && classifyArcTargets(editor_, predecessors()) == kAllPlain;
+        // Here the region's own predecessors take the label, or for an optional rule their copies. That is right even
+        // for one that follows the region too, since a copy keeps the arcs from the region.
+        const bool needsNoFillers = surplusLabels() == 1 && classifyArcTargets(editor_, predecessors()) == kAllPlain;
         const ArcList fillers = needsNoFillers ? ArcList() : insertFillers();
         if (surplusLabels() > 1) {
             labelBothEnds();
@@ -173,15 +182,13 @@ private:
         return fillers;
     }
 
-    // An optional rule labels copies of the neighbours, since the old path still needs them as they are.
     void placeSurplusLabel() {
-        const bool isOptional = rewrite_.isOptional;
         switch (
             kSurplusLabelSide[classifyArcTargets(editor_, successors())][classifyArcTargets(editor_, predecessors())]) {
             case kBefore:
-                return labelOnPredecessors(isOptional ? clonePredecessorsOf() : splitPredecessorsOf());
+                return labelOnPredecessors(neighboursToLabel(kPredecessors));
             case kAfter: {
-                const ArcList to = isOptional ? cloneSuccessorsOf() : splitSuccessorsOf();
+                const ArcList to = neighboursToLabel(kSuccessors);
                 return labelOnSuccessors(predecessors(), to);
             }
             case kBothSides:
@@ -189,14 +196,17 @@ private:
         }
     }
 
+    // An optional rule labels copies of the neighbours, since the old path still needs them as they are.
+    ArcList neighboursToLabel(Side side) { return rewrite_.isOptional ? cloneNeighbours(side) : splitNeighbours(side); }
+
     // Two chains: the predecessors that can take the label do, and on the paths from the others the successors do.
     void labelEitherSide() {
         if (!rewrite_.isOptional) {
-            splitPredecessorsOf();
-            splitSuccessorsOf();
+            splitNeighbours(kPredecessors);
+            splitNeighbours(kSuccessors);
         }
-        const ArcList from = rewrite_.isOptional ? clonePredecessorsOf() : predecessors();
-        const ArcList to = cloneSuccessorsOf();
+        const ArcList from = rewrite_.isOptional ? cloneNeighbours(kPredecessors) : predecessors();
+        const ArcList to = cloneNeighbours(kSuccessors);
         ArcList plain;
         ArcList wordEnding;
         for (const NodeIndex neighbour : from) (editor_.isPlain(neighbour) ? plain : wordEnding).push_back(neighbour);
@@ -206,8 +216,8 @@ private:
 
     // One label goes before the chain and one after it; any beyond those are lost.
     void labelBothEnds() {
-        splitPredecessorsOf();
-        const ArcList to = splitSuccessorsOf();
+        splitNeighbours(kPredecessors);
+        const ArcList to = splitNeighbours(kSuccessors);
         labelOnPredecessors(predecessors());
         prependWordLabel(to, labels_[rewrite_.chain.size() + 1]);
         for (const NodeIndex neighbour : to) {
@@ -237,44 +247,37 @@ private:
         }
     }
 
-    // These two make the neighbours serve the region alone, and return them.
+    ArcList neighbours(Side side) const { return side == kPredecessors ? predecessors() : successors(); }
 
-    ArcList splitPredecessorsOf() {
-        for (const NodeIndex neighbour : predecessors()) {
-            if (isNode(neighbour) && neighbour != first()) editor_.keepOnlySuccessor(neighbour, first(), rewrite_.mark);
+    // Makes the neighbours on that side serve the region alone, and returns them.
+    ArcList splitNeighbours(Side side) {
+        const NodeIndex adjacent = side == kPredecessors ? first() : last();
+        for (const NodeIndex neighbour : neighbours(side)) {
+            if (!isNode(neighbour) || neighbour == adjacent) continue;
+            if (side == kPredecessors) {
+                editor_.keepOnlySuccessor(neighbour, adjacent, rewrite_.mark);
+            } else {
+                editor_.keepOnlyPredecessor(neighbour, adjacent, rewrite_.mark);
+            }
         }
-        return predecessors();
+        return neighbours(side);
     }
 
-    ArcList splitSuccessorsOf() {
-        for (const NodeIndex neighbour : successors()) {
-            if (isNode(neighbour) && neighbour != last()) editor_.keepOnlyPredecessor(neighbour, last(), rewrite_.mark);
-        }
-        return successors();
-    }
-
-    // These two return the neighbours with a copy in place of each plain one, linked only on the far side.
-
-    ArcList clonePredecessorsOf() {
-        ArcList neighbours = predecessors();
-        for (NodeIndex& neighbour : neighbours) {
+    // Returns the neighbours on that side with a copy in place of each plain one, linked only on the far side.
+    ArcList cloneNeighbours(Side side) {
+        ArcList result = neighbours(side);
+        for (NodeIndex& neighbour : result) {
             if (!editor_.isPlain(neighbour)) continue;
-            const ArcList beyond = editor_[neighbour].predecessors;
+            const ArcList beyond =
+                side == kPredecessors ? editor_[neighbour].predecessors : editor_.following(neighbour);
             neighbour = markedCopyOf(neighbour);
-            editor_.linkAll(beyond, {neighbour});
+            if (side == kPredecessors) {
+                editor_.linkAll(beyond, {neighbour});
+            } else {
+                editor_.linkAll({neighbour}, beyond);
+            }
         }
-        return neighbours;
-    }
-
-    ArcList cloneSuccessorsOf() {
-        ArcList neighbours = successors();
-        for (NodeIndex& neighbour : neighbours) {
-            if (!editor_.isPlain(neighbour)) continue;
-            const ArcList beyond = editor_.following(neighbour);
-            neighbour = markedCopyOf(neighbour);
-            editor_.linkAll({neighbour}, beyond);
-        }
-        return neighbours;
+        return result;
     }
 
     NodeIndex markedCopyOf(NodeIndex index) {

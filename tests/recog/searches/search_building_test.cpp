@@ -177,6 +177,54 @@ TEST_F(SearchBuilding, BindsCachedRulesToEachRecognisersPhones) {
     EXPECT_EQ(statePaths(fromList({"on"})), Paths{".pau <> o n .pau <on>"});
 }
 
+// Without rules the "." around each computed pronunciation stays, so this model has a phone of that name.
+TEST_F(SearchBuilding, SkipsThePhonologicalRulesOfAPronunciationModelThatHasNone) {
+    recog = makeRecognizer(session, {.names = {.phones = {"a", "o", "n", "u", "t", "."}, .threeStates = false}});
+    pronun = loadPronuns(session, withoutPhonRules(pronunObjectsOf({{"on", {"o n"}}, {"out", {"a u t"}}})));
+    const Texts words = {"on", "out"};
+    const struct {
+        Texts pronunciations;
+        Paths grammar;
+        Paths phrase;
+        Paths list;
+    } cases[] = {
+        {{"o n", "a u t"},
+         {"o n <on>", "a u t <out>"},
+         {"o n <on> a u t <out>"},
+         {". .pau . <> o n <on> . .pau . <>", ". .pau . <> a u t <out> . .pau . <>"}},
+        {{},
+         {". o n . <on>", ". a u t . <out>"},
+         {". o n . <on> . a u t . <out>"},
+         {". .pau . <> . o n . . .pau . <on>", ". .pau . <> . a u t . . .pau . <out>"}},
+    };
+    for (const auto& [pronunciations, grammar, phrase, list] : cases) {
+        SCOPED_TRACE(pronunciations.empty() ? "computed" : "given");
+        EXPECT_EQ(statePaths(fromGrammar("g = on | out;", words, pronunciations)), grammar);
+        EXPECT_EQ(statePaths(fromPhrases({"on out"}, pronunciations.empty() ? Texts{} : words, pronunciations)),
+                  phrase);
+        EXPECT_EQ(statePaths(fromList(words, pronunciations)), list);
+        EXPECT_EQ(statePaths(edit(nullptr, {}, {"g = on | out;"}, words, pronunciations)), grammar);
+
+        std::vector<zynPronunGraph*> graphs;
+        for (size_t index = 0; index < words.size(); ++index) {
+            const char* const pronunciation =
+                pronunciations.empty() ? zynPronunCompute(session, pronun.get(), words[index], 1, nullptr, nullptr)
+                                       : pronunciations[index];
+            graphs.push_back(zynPronunToGraph(session, recog.get(), pronun.get(), "", words[index], pronunciation));
+        }
+        EXPECT_EQ(statePaths(Search(zynSearchCreateGrammarFromGraphs(session, recog.get(), pronun.get(),
+                                                                     "g = on | out;", graphs.data(), 2, 1))),
+                  grammar);
+        for (zynPronunGraph* graph : graphs) zynPronunGraphDestroy(graph);
+    }
+
+    const zynGraphContext context{recog->model.names, pronun.get(), 10};
+    zynGraph* graph =
+        compileGrammarWithContext(session, &context, "g = on;", 1, &words[0], &cases[0].pronunciations[0]);
+    EXPECT_TRUE(graph) << session.lastError();
+    destroyGraph(graph);
+}
+
 TEST_F(SearchBuilding, BuildsManySearchesFromTheSameGraphs) {
     zynPronunGraph* graphs[] = {zynPronunToGraph(session, recog.get(), pronun.get(), "first", "on", ". o n ."),
                                 zynPronunToGraph(session, recog.get(), pronun.get(), "second", "dim", "d i m")};
@@ -257,6 +305,7 @@ TEST_F(SearchBuilding, ReportsTheFirstFailure) {
     EXPECT_EQ(failureOf(fromGrammar("g = on;", {"on"}, {". o n ."})),
               "required model missing in names descriptor: Unresolved temporary phoneme \".\"");
     EXPECT_EQ(failureOf(fromList({"on"})), "zynSearchCreateFromList failed: pronun object not found");
+    EXPECT_EQ(failureOf(fromList({"on"}, {"o n"})), "zynSearchCreateFromList failed: pronun object not found");
 }
 
 TEST_F(SearchBuilding, RefusesMoreStatesThanTheSpotterCanTellApart) {

@@ -150,6 +150,7 @@ TEST(Grammar, ReportsEachFailure) {
         {"g = a", 3, "No ending \";\""},
         {"=", 3, "No ending \";\""},
         {"g = (a [b) c;", 3, "No matching \"]\" in: b) c"},
+        {"g = (a |) (b;", 3, "No matching \")\" in: b"},
         {"g = a | ;", 12, "Internal error 1"},
         {"g = a||bcd;", 3, "Empty statement"},
         {"g = ;", 3, "Empty statement"},
@@ -185,6 +186,28 @@ TEST(Grammar, ReportsEachFailure) {
         EXPECT_EQ(status.code, code);
         EXPECT_EQ(status.message, message.substr(0, sizeof status.message - 1));
         EXPECT_TRUE(!widOrder && phonology.empty());
+    }
+}
+
+// A ';' separates tokens, but opens no group that would hold a '|'. A level's own brackets are matched before any of
+// its groups is read.
+TEST(Grammar, PronunciationsSplitAtABarBehindASemicolon) {
+    const struct {
+        const char* text;
+        Paths paths;
+        const char* failure;
+    } cases[] = {
+        {"a ; (b|c)", {"a b", "a c"}, ""},
+        {"a;(b c)", {"a b c"}, ""},
+        {"a ;(b|c)", {}, "No matching \")\" in: b|c)"},
+        {"(a|) x;(b|c)", {}, "No matching \")\" in: b|c)"},
+    };
+    for (const auto& [text, paths, failure] : cases) {
+        errorStatus status;
+        const std::optional<Graph> graph = parseExpression(text, "", ExpressionMode::kPronunciation, status);
+        EXPECT_EQ(graph ? pathsOf(*graph) : Paths{}, paths) << text;
+        EXPECT_STREQ(status.message, failure) << text;
+        EXPECT_EQ(status.code, *failure ? kStatusSyntaxError : kStatusOk) << text;
     }
 }
 
@@ -238,10 +261,13 @@ TEST(GrammarAttributes, TheMostSpecificStatementWinsInAnyOrder) {
 
 TEST(GrammarAttributes, ValuesAreTruncatedAndReachTheirFields) {
     const Graph graph = compiled(
-        "g = a b; acousticmodel: a 2; garbage: a -7.9; durW: a 65537; prior: a .5; paramB: b 8; paramC: $g/b 9-1;");
+        "g = a b c; acousticmodel: a 2; garbage: a -7.9; durW: a 65537; prior: a .5; paramB: b 8; paramC: $g/b 9-1;"
+        "prior: c 1.99999999999999999999; garbage: c 32767.99999999999999; durW: c 1.9999999999999998;");
     EXPECT_EQ(graph[0].modelIndex, 2);
     EXPECT_EQ(graph[0].attributes(), (NodeAttributes{.paramB = -7, .paramC = 1}));
     EXPECT_EQ(graph[1].attributes(), (NodeAttributes{.paramB = 8, .paramC = 9}));
+    // The nearest doubles are 2, 32768 and 2 - 2^-52.
+    EXPECT_EQ(graph[2].attributes(), (NodeAttributes{.paramB = -32768, .paramA = 2, .paramC = 1}));
 }
 
 TEST(GrammarAttributes, HandsOutTheWordOrderAndThePhonology) {

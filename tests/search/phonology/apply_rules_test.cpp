@@ -206,6 +206,37 @@ TEST_F(Rules, AnyRuleLeavesALoopingGraphSoundWithOneWordPerPhone) {
     }
 }
 
+// An optional rule adds paths beside those of the graph: each is a path of the graph with some of the matches left out,
+// and has the same words, so it carries each word's label once.
+TEST_F(Rules, LeavingOutWordFramesOptionallyKeepsEachWordOnceEvenInLoops) {
+    constexpr size_t kLength = 4;
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+        Lexicon bare;
+        Lexicon framed;
+        for (const char* word : {"u", "v", "w"}) {
+            bare[word] = "(" + randomPhones(1, 2, "abc") + " | " + randomPhones(1, 2, "abc") + ")";
+            framed[word] = ". " + bare[word] + " .";
+        }
+        const std::string grammar =
+            Words{"g = (u | v) [v | w];", "g = <u>;", "g = <u | v> w;", "g = u {v w};", "g = <u v [w]>;"}[round % 5];
+        SCOPED_TRACE(joined({std::to_string(round), grammar, bare["u"], bare["v"], bare["w"]}));
+
+        const Graph graph = phoneGraphOf(grammar, framed, *names);
+        const Paths output = paths(applied(graph, {{". ->", {kRuleOptional}}}), kLength);
+        std::set<std::pair<std::string, std::string>> allowed;
+        for (const std::string& path : paths(graph, 3 * kLength)) {
+            for (const std::string& phones : replaced(phonesIn(path), ".", "", true))
+                allowed.emplace(joined(splitAt(phones, ' ')), wordsIn(path));
+        }
+        for (const std::string& path : output) ASSERT_TRUE(allowed.contains({phonesIn(path), wordsIn(path)})) << path;
+        for (const Graph& kept : {graph, phoneGraphOf(grammar, bare, *names)}) {
+            for (const std::string& path : paths(kept, kLength)) ASSERT_TRUE(output.contains(path)) << path;
+        }
+    }
+    EXPECT_EQ(paths(applied(phoneGraphOf("g = <u>;", {{"u", "a b"}}, *names), {{"b ->", {kRuleOptional}}}), 3),
+              (Paths{"a/u", "a b/u", "a/u a/u", "a/u a b/u", "a b/u a/u", "a/u a/u a/u"}));
+}
+
 TEST_F(Rules, ALoopThroughTheMatchIsKept) {
     const Lexicon lexicon = {{"u", "a b"}, {"v", "c"}};
     EXPECT_EQ(paths(applied(phoneGraphOf("g = <u>;", lexicon, *names), {{"a b -> x"}}), 2), (Paths{"x/u", "x/u x/u"}));
@@ -215,6 +246,13 @@ TEST_F(Rules, ALoopThroughTheMatchIsKept) {
     const Paths optional = paths(applied(phoneGraphOf("g = <u> v;", lexicon, *names), {{"b ->", {kRuleOptional}}}), 5);
     EXPECT_TRUE(optional.contains("a b/u a b/u c/v"));
     EXPECT_TRUE(mapped(optional, phonesIn).contains("a a b c"));
+}
+
+// Deleting u's "c" moves u's label onto w's "c", which is first copied for the path from v. Only the copy takes the
+// match's mark, so the "c" that now ends u is deleted in its turn, and its label is lost at the phrase start.
+TEST_F(Rules, ASplitNeighbourIsStillRewritten) {
+    const Lexicon lexicon = {{"u", "c"}, {"v", "a"}, {"w", "c d"}};
+    EXPECT_EQ(paths(applied(phoneGraphOf("g = (u | v) w;", lexicon, *names), {{"c ->"}})), (Paths{"d/w", "a/v c d/w"}));
 }
 
 TEST_F(Rules, NewPhonesTakeTheirWordsValuesAndTheirOwnDurations) {
