@@ -39,9 +39,11 @@ private:
         }
     }
 
+    // A unit that sat the step out had no part in the error, so its weights stay.
     void updateHiddenLayer() {
         const std::span<const float> inputs = evaluator_.inputs;
         for (size_t unit = 0; unit < hiddenErrors_.size(); ++unit) {
+            if (!awakeUnits_[unit]) continue;
             const float value = evaluator_.hidden[unit];
             const float error = hiddenErrors_[unit] * value * (1 - value);
             addScaled(hiddenWeights_.subspan(unit * inputs.size(), inputs.size()), -rate_ * error, inputs);

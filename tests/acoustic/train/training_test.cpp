@@ -163,6 +163,24 @@ TEST(FloatTraining, DecaysItsRateAndDropsUnitsByTheSeededDraws) {
     for (size_t unit = 1; unit < 40; ++unit) EXPECT_NEAR(stepOf(unit), stepOf(0), 1e-5);
 }
 
+TEST(FloatTraining, LeavesTheInputWeightsOfADroppedUnitAsTheyWere) {
+    constexpr size_t kInputs = 5, kHidden = 40;
+    TrainingData data;
+    data.add(randomFeatures(kInputs - 1), 0);
+    const Owned<nnC> start = randomTwoLayerNet<nnC>(kInputs, kHidden, 2), net = cloneRecord(*start);
+    nnTrainFloat(*net, data.set(), {.rate = 1, .epochs = 1, .updateHidden = true, .dropoutRate = 0.25f});
+
+    const HeapPtr<ranState> draws = ran_start(42);
+    size_t dropped = 0;
+    for (size_t unit = 0; unit < kHidden; ++unit) {
+        const bool drops = 1024 - ran_arr_next(*draws) % 1024 < 256;
+        dropped += drops;
+        const auto row = [&](const nnC& trained) { return trained.weightSpan().subspan(unit * kInputs, kInputs); };
+        EXPECT_EQ(std::ranges::equal(row(*net), row(*start)), drops) << unit;
+    }
+    EXPECT_GT(dropped, 0u);
+}
+
 // Whether two features have the same sign: a small random hidden layer cannot tell without being trained.
 class Quadrants : public testing::Test {
 protected:
@@ -205,6 +223,24 @@ TEST_F(Quadrants, AreLearntInFloatAndInFixedPoint) {
     EXPECT_NEAR(accuracyOf(*fixed), floatAccuracy, 5);
     EXPECT_LT(accuracyOf(*frozen), 75);
     EXPECT_LT(accuracyOf(*dropping), 75);
+}
+
+// Dropping units costs a little accuracy on what was learnt, but it must not keep the net from learning.
+TEST_F(Quadrants, AreLearntWithUnitsDroppedToo) {
+    const Owned<nnC> start = randomTwoLayerNet<nnC>(3, 12, 2);
+    TrainOptions options = {.rate = 0.125f, .epochs = 15, .updateHidden = true};
+    const auto accuracies = [&] {
+        const Owned<nnC> net = cloneRecord(*start);
+        const Owned<cnnC> fixed = nnFloatToCnn(*start);
+        nnTrainFloat(*net, data.set(), options);
+        cnnTrainFixed(*fixed, data.set(), options);
+        return std::pair(accuracyOf(*nnFloatToCnn(*net)), accuracyOf(*fixed));
+    };
+    const auto [floatAlone, fixedAlone] = accuracies();
+    options.dropoutRate = 0.25f;
+    const auto [floatDropping, fixedDropping] = accuracies();
+    EXPECT_GT(floatDropping, floatAlone - 5);
+    EXPECT_GT(fixedDropping, fixedAlone - 5);
 }
 
 TEST_F(Quadrants, AreRelearntByTheLastLayerOfABorrowedNet) {
