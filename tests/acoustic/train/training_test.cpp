@@ -181,6 +181,33 @@ TEST(FloatTraining, LeavesTheInputWeightsOfADroppedUnitAsTheyWere) {
     EXPECT_GT(dropped, 0u);
 }
 
+// FNV-1a, to record a trained net in one number.
+uint64_t fingerprintOf(const Bytes& bytes) {
+    uint64_t hash = 0xcbf29ce484222325;
+    for (const uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
+    return hash;
+}
+
+// The fingerprint was recorded before the trainer was made faster, and is the same in every build.
+TEST(FloatTraining, GivesTheSameBitsInEveryBuild) {
+    constexpr uint16_t kInputs = 40, kHidden = 67, kOutputs = 41;
+    TrainingData data;
+    for (int row = 0; row < 300; ++row) data.add(randomFeatures(kInputs - 1, row), row * 7 % kOutputs);
+    const Owned<nnC> net = randomTwoLayerNet<nnC>(kInputs, kHidden, kOutputs);
+    EXPECT_EQ(nnTrainFloat(*net, data.set(),
+                           {.rate = 0.05f,
+                            .decay = 0.9f,
+                            .epochs = 3,
+                            .updateHidden = true,
+                            .weighClasses = true,
+                            .dropoutRate = 0.1f}),
+              3);
+    const Owned<nnC> frozen = randomTwoLayerNet<nnC>(kInputs, kHidden, kOutputs);
+    nnTrainFloat(*frozen, data.set(), {.rate = 0.05f, .epochs = 2, .pairOffset = 20});
+    EXPECT_EQ(fingerprintOf(storedBytes(*net)), 641515760684044807u);
+    EXPECT_EQ(fingerprintOf(storedBytes(*frozen)), 13872089286338638153u);
+}
+
 // Whether two features have the same sign: a small random hidden layer cannot tell without being trained.
 class Quadrants : public testing::Test {
 protected:
