@@ -35,15 +35,23 @@ BENCHMARK_TEMPLATE(multiLayerRow, dnnC)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(multiLayerRow, dnnS)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(multiLayerRow, dnnF)->Unit(benchmark::kMicrosecond);
 
+// The arguments are the sizes of the hidden and the output layer; the second pair is that of a small model.
 template <class Record>
 void trainingSteps(benchmark::State& state, uint16_t (*train)(Record&, trainingSet&, const TrainOptions&)) {
+    const auto hidden = static_cast<uint16_t>(state.range(0)), outputs = static_cast<uint16_t>(state.range(1));
     TrainingData data;
-    for (int row = 0; row < kRows; ++row) data.add(randomFeatures(kInputs - 1, row), row % kOutputs);
-    const Owned<Record> net = randomTwoLayerNet<Record>(kInputs, kHidden, kOutputs);
+    for (int row = 0; row < kRows; ++row) data.add(randomFeatures(kInputs - 1, row), row % outputs);
+    const Owned<Record> net = randomTwoLayerNet<Record>(kInputs, hidden, outputs);
     while (state.KeepRunningBatch(kRows)) train(*net, data.set(), {.rate = 0.05f, .epochs = 1, .updateHidden = true});
 }
-BENCHMARK_CAPTURE(trainingSteps, inFloat, nnTrainFloat)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(trainingSteps, inFixedPoint, cnnTrainFixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(trainingSteps, inFloat, nnTrainFloat)
+    ->Args({kHidden, kOutputs})
+    ->Args({128, 41})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(trainingSteps, inFixedPoint, cnnTrainFixed)
+    ->Args({kHidden, kOutputs})
+    ->Args({128, 41})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zyn::test

@@ -49,6 +49,7 @@ protected:
         int16_t cleanMode = ZYN_CLEAN_KEEP_EDGES;
         float snrDb = 255;
         const uint32_t* speechStarts = nullptr;
+        bool withoutNet = false;
     };
 
     static Owned<Speaker> makeSpeaker(uint32_t maxRecordings = 8, int16_t dimension = kMfccFeatureDim) {
@@ -62,9 +63,9 @@ protected:
         return takeText(Speaker_selectBestPronAndStore(
             speaker.get(), kUser, options.antiSubject, options.antiCount, takes.count(), takes.samples(),
             takes.sampleCounts(), options.speechStarts, nullptr, static_cast<int16_t>(candidates.size()),
-            candidates.data(), model.mfcc, model.names, model.twoLayerNet, model.shortpen, model.longpen, kGarbage, 0,
-            options.force, 0, options.cleanMode, options.percentOwn, options.percentPadded, 0, nullptr, nullptr,
-            options.snrDb, nullptr, masks.data()));
+            candidates.data(), model.mfcc, model.names, options.withoutNet ? nullptr : model.twoLayerNet,
+            model.shortpen, model.longpen, kGarbage, 0, options.force, 0, options.cleanMode, options.percentOwn,
+            options.percentPadded, 0, nullptr, nullptr, options.snrDb, nullptr, masks.data()));
     }
     std::string enroll(const TakeList& takes, std::vector<const char*> candidates) {
         return enroll(takes, candidates, {});
@@ -142,11 +143,12 @@ protected:
         return features;
     }
 
-    int chooseIn(userCache& cache) {
+    int chooseIn(userCache& cache) { return chooseIn(cache, model.twoLayerNet); }
+    int chooseIn(userCache& cache, const cnnC* net) {
         masks.assign(cache.numEntries, 0);
-        return Speaker_selectBestPronFromCache(speaker.get(), &cache, frontEnd.get(), kUser, model.names,
-                                               model.twoLayerNet, model.shortpen, model.longpen, kGarbage, 0, 1, 0,
-                                               nullptr, nullptr, nullptr, masks.data());
+        return Speaker_selectBestPronFromCache(speaker.get(), &cache, frontEnd.get(), kUser, model.names, net,
+                                               model.shortpen, model.longpen, kGarbage, 0, 1, 0, nullptr, nullptr,
+                                               nullptr, masks.data());
     }
 
     int storeFrom(const userCache& cache, const Options& options) {
@@ -247,13 +249,19 @@ TEST_F(ToneEnrollment, AligningSaysWhyItGivesNothing) {
 }
 
 TEST_F(ToneEnrollment, StoresOneRecordingAndGivesItsAlignmentInMilliseconds) {
-    const ForceSearch cat = forceSearch("cat", "k a t");
+    const ForceSearch cat = forceSearch("cat", ".garbage k a t .pau");
     wordGraph* phones = nullptr;
     ASSERT_EQ(store(*cat.decoder, cats[0], ZYN_NO_ENROLL_NOISE, &phones), ZYN_ALIGN_DONE);
     const HeapPtr<wordGraph> owner(phones);
     EXPECT_EQ(phones->segments.front().begin, placeOf(recording(kUser, 0), cats[0]) * kFrameMs);
-    EXPECT_NEAR(phones->segments[1].end, 40 * kFrameMs, kFrameMs);
-    EXPECT_EQ(speaker->subjects[0].recordings[0].score, phones->totalScore);
+    ASSERT_EQ(phones->segments.size(), 5u);
+    EXPECT_NEAR(phones->segments[2].end, 40 * kFrameMs, kFrameMs);
+    // The score is that of the speech alone: the filler and the pause around it count for nothing.
+    int32_t speech = 0;
+    for (const Segment& phone : std::span(phones->segments).subspan(1, 3)) speech += phone.score;
+    EXPECT_GT(phones->segments.front().score, 0);
+    EXPECT_GT(phones->segments.back().score, 0);
+    EXPECT_EQ(speaker->subjects[0].recordings[0].score, speech);
 
     ASSERT_EQ(store(*cat.decoder, cats[0], 35), ZYN_ALIGN_DONE);
     EXPECT_EQ(statesOf(recording(kUser, 1)), statesOf(recording(kUser, 0)));
@@ -360,6 +368,13 @@ TEST_F(ToneEnrollment, AFailedEnrollmentLeavesTheSubjectsAsTheyWere) {
     speaker = makeSpeaker(8, 13);
     EXPECT_EQ(enroll(cats, {"k a t"}), "");
     EXPECT_EQ(recordingCount(kUser), 0u);
+}
+
+TEST_F(ToneEnrollment, ANetThatCannotBeRunIsTheReasonGivenBeforeABadCandidate) {
+    EXPECT_EQ(enroll(cats, {"k a t", ""}, {.withoutNet = true}), "");
+    const Owned<userCache> cache = cacheOf(cats, {"k a t", "k a zz"}, 255);
+    EXPECT_FALSE(chooseIn(*cache, nullptr));
+    EXPECT_EQ(log.text(), "Error in cnnInit((nil))\nError in cnnInit((nil))\n");
 }
 
 TEST_F(ToneEnrollment, ACacheThatWasWrittenAndReloadedGivesWhatTheWaveformsGive) {

@@ -59,7 +59,8 @@ SearchSketch toneWordList(const Vocabulary& words) {
     return sketch;
 }
 
-Listener::Listener(const ObjectList& model) : recog(recognizerFrom(session, imageOf(model))) {
+Listener::Listener(const ObjectList& model, uint32_t maxSamples, bool detector)
+    : recog(recognizerFrom(session, imageOf(model), maxSamples, detector)) {
     require(recog != nullptr, session);
 }
 

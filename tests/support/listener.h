@@ -27,7 +27,8 @@ struct Heard {
 };
 
 struct Listener {
-    explicit Listener(const ObjectList& model = makeModelObjects({.frontEnd = FeatureKind::kFbank}));
+    explicit Listener(const ObjectList& model = makeModelObjects({.frontEnd = FeatureKind::kFbank}),
+                      uint32_t maxSamples = kMaxSamplesPerCall, bool detector = true);
 
     // Ties the search to the model, loads it as a file and attaches it.
     void attach(SearchSketch sketch, int8_t resultLevel = 0, uint16_t nbest = 1);

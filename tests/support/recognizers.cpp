@@ -178,10 +178,11 @@ ObjectList makeModelObjects(const ModelRecipe& recipe) {
     return objects;
 }
 
-HeapPtr<zynRecog> recognizerFrom(zynSession_t* session, std::span<const uint8_t> image) {
+HeapPtr<zynRecog> recognizerFrom(zynSession_t* session, std::span<const uint8_t> image, uint32_t maxSamples,
+                                 bool detector) {
     MemorySource source{image};
     return HeapPtr<zynRecog>(
-        zynRecogCreateFromFunc(session, MemorySource::read, &source, kMaxSamplesPerCall, ZYN_DEFAULT_BACKOFF, 1));
+        zynRecogCreateFromFunc(session, MemorySource::read, &source, maxSamples, ZYN_DEFAULT_BACKOFF, detector));
 }
 
 Samples spoken(std::string_view phones, size_t framesPerPhone, const NamesRecipe& names) {

@@ -31,8 +31,9 @@ inline Bytes makeModelImage(const ModelRecipe& recipe = {}) { return imageOf(mak
 
 inline constexpr uint32_t kMaxSamplesPerCall = 32768;
 
-// With a speech detector. Null, with a text, when the image is refused.
-HeapPtr<zynRecog> recognizerFrom(zynSession_t* session, std::span<const uint8_t> image);
+// With a speech detector unless asked otherwise. Null, with a text, when the image is refused.
+HeapPtr<zynRecog> recognizerFrom(zynSession_t* session, std::span<const uint8_t> image,
+                                 uint32_t maxSamples = kMaxSamplesPerCall, bool detector = true);
 
 inline HeapPtr<zynRecog> makeRecognizer(zynSession_t* session, const ModelRecipe& recipe = {}) {
     return recognizerFrom(session, makeModelImage(recipe));

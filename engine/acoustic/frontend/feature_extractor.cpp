@@ -165,6 +165,7 @@ FeatureCode featureExtractorInitMfcc(featureExtractor& extractor, zynSession_t* 
     extractor.sampleRate = config.sampleRate;
     extractor.contextFrames = kMfccContextFrames;
     extractor.contextLeft = extractor.contextRight = 0;
+    extractor.heldFrames = imfccddHeldFrames(config);
     return FeatureCode::kOk;
 }
 
@@ -191,6 +192,7 @@ FeatureCode featureExtractorInitFbank(featureExtractor& extractor, zynSession_t*
     extractor.sampleRate = config.sampleRate;
     extractor.contextLeft = contextLeft;
     extractor.contextRight = contextRight;
+    extractor.heldFrames = contextRight;
     return FeatureCode::kOk;
 }
 

@@ -67,6 +67,7 @@ struct featureExtractor {
     uint32_t contextFrames = 0;
     uint32_t contextLeft = 0;
     uint32_t contextRight = 0;
+    uint32_t heldFrames = 0;  // computed but held back for their right context, until a flush releases them
 };
 
 // These check the configuration, which may come straight from a file. The first of each pair borrows it; the second

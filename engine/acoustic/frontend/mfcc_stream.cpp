@@ -146,6 +146,8 @@ void imfccddReset(MfccState& state, bool clearMean) {
     }
 }
 
+uint32_t imfccddHeldFrames(const MfccConfig& config) { return halfWindow(config); }
+
 uint32_t imfccddFrameCount(const MfccState& state, size_t sampleCount, bool flush) {
     const uint32_t lag = halfWindow(state.config);
     const uint32_t waiting = std::min(state.history.frameCount, lag) + state.history.cutter.framesFrom(sampleCount);

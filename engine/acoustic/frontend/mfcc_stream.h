@@ -36,6 +36,9 @@ void imfccddReset(MfccState& state, bool clearMean);
 // The number of rows that imfccddPush would make of so many samples.
 uint32_t imfccddFrameCount(const MfccState& state, size_t sampleCount, bool flush);
 
+// The frames that wait for the right half of their delta window, which only a flush releases.
+uint32_t imfccddHeldFrames(const MfccConfig& config);
+
 // Returns the number of rows written; those that do not fit are dropped. `energies` is empty or has one per row.
 uint32_t imfccddPush(MfccState& state, std::span<const int16_t> samples, FeatureRows rows, std::span<int16_t> energies,
                      bool flush);

@@ -144,19 +144,80 @@ FixedRowsKernel<int16_t> selectFourRowsI16I16(bool useSimd) {
     return simdChosen(useSimd) ? fourRowsI16I16Simd : fourRowsPlain<int16_t>;
 }
 
-double dotPrecise(const float* activations, const float* weights, size_t count) {
-    // Separate sums in a fixed order: the compiler may keep them in vectors, and no addition waits for the last.
+namespace {
+
+// Every product of two floats is exact in double precision, whichever way the activations come. Each row has sums of
+// its own in a fixed order: the compiler may keep them in vectors, and no addition waits for the last. Rows taken
+// together keep more additions under way.
+template <size_t kRows, class Activation>
+void preciseSums(const Activation* activations, std::span<const float* const, kRows> rows, size_t count,
+                 std::span<double, kRows> sums) {
     constexpr size_t kLanes = 8;
-    double lanes[kLanes] = {};
+    double lanes[kRows][kLanes] = {};
     size_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-#pragma GCC unroll 8
-        for (size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += double{activations[i + lane]} * weights[i + lane];
+#ifdef __SSE2__
+    // The same lanes, two to a register, for the rows that the compiler would otherwise keep in memory.
+    if constexpr (kRows > 1 && std::is_same_v<Activation, double>) {
+        constexpr size_t kPairs = kLanes / 2;
+        __m128d pairs[kRows][kPairs] = {};
+        for (; i + kLanes <= count; i += kLanes) {
+#pragma GCC unroll 4
+            for (size_t pair = 0; pair < kPairs; ++pair) {
+                const __m128d inputs = _mm_loadu_pd(&activations[i + 2 * pair]);
+#pragma GCC unroll 2
+                for (size_t row = 0; row < kRows; ++row) {
+                    const __m128i twoWeights =
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rows[row][i + 2 * pair]));
+                    const __m128d weights = _mm_cvtps_pd(_mm_castsi128_ps(twoWeights));
+                    pairs[row][pair] = _mm_add_pd(pairs[row][pair], _mm_mul_pd(inputs, weights));
+                }
+            }
+        }
+#pragma GCC unroll 2
+        for (size_t row = 0; row < kRows; ++row) {
+#pragma GCC unroll 4
+            for (size_t pair = 0; pair < kPairs; ++pair) _mm_storeu_pd(&lanes[row][2 * pair], pairs[row][pair]);
+        }
     }
+#endif
+    for (; i + kLanes <= count; i += kLanes) {
+        for (size_t row = 0; row < kRows; ++row) {
+#pragma GCC unroll 8
+            for (size_t lane = 0; lane < kLanes; ++lane)
+                lanes[row][lane] += double{activations[i + lane]} * rows[row][i + lane];
+        }
+    }
+    for (size_t row = 0; row < kRows; ++row) {
+        double sum = 0;
+        for (size_t tail = i; tail < count; ++tail) sum += double{activations[tail]} * rows[row][tail];
+        for (const double lane : lanes[row]) sum += lane;
+        sums[row] = sum;
+    }
+}
+
+template <class Activation>
+double preciseSum(const Activation* activations, const float* weights, size_t count) {
     double sum = 0;
-    for (; i < count; ++i) sum += double{activations[i]} * weights[i];
-    for (const double lane : lanes) sum += lane;
+    preciseSums<1>(activations, std::span<const float* const, 1>(&weights, 1), count, std::span<double, 1>(&sum, 1));
     return sum;
+}
+
+}  // namespace
+
+double dotPrecise(const float* activations, const float* weights, size_t count) {
+    return preciseSum(activations, weights, count);
+}
+
+double dotPrecise(const double* activations, const float* weights, size_t count) {
+    return preciseSum(activations, weights, count);
+}
+
+std::array<double, 2> dotPreciseTwoRows(const double* activations, const float* first, const float* second,
+                                        size_t count) {
+    const std::array<const float*, 2> rows = {first, second};
+    std::array<double, 2> sums{};
+    preciseSums<2>(activations, std::span(rows), count, std::span(sums));
+    return sums;
 }
 
 void addScaled(std::span<float> target, float factor, std::span<const float> values) {
@@ -168,6 +229,30 @@ void addScaled(std::span<float> target, float factor, std::span<const float> val
     }
 #endif
     for (; i < target.size(); ++i) target[i] += factor * values[i];
+}
+
+void gatherAndStepTwoRows(std::span<float> gathered, std::array<float, 2> gatherFactors,
+                          std::array<std::span<float>, 2> rows, std::array<float, 2> stepFactors,
+                          std::span<const float> values) {
+    std::span<float> first = rows[0], second = rows[1];
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128 firstShare = _mm_set1_ps(gatherFactors[0]), secondShare = _mm_set1_ps(gatherFactors[1]);
+    const __m128 firstStep = _mm_set1_ps(stepFactors[0]), secondStep = _mm_set1_ps(stepFactors[1]);
+    for (; i + 4 <= gathered.size(); i += 4) {
+        const __m128 inputs = _mm_loadu_ps(&values[i]);
+        const __m128 firstWeights = _mm_loadu_ps(&first[i]), secondWeights = _mm_loadu_ps(&second[i]);
+        const __m128 sum = _mm_add_ps(_mm_loadu_ps(&gathered[i]), _mm_mul_ps(firstShare, firstWeights));
+        _mm_storeu_ps(&gathered[i], _mm_add_ps(sum, _mm_mul_ps(secondShare, secondWeights)));
+        _mm_storeu_ps(&first[i], _mm_add_ps(firstWeights, _mm_mul_ps(firstStep, inputs)));
+        _mm_storeu_ps(&second[i], _mm_add_ps(secondWeights, _mm_mul_ps(secondStep, inputs)));
+    }
+#endif
+    for (; i < gathered.size(); ++i) {
+        gathered[i] = gathered[i] + gatherFactors[0] * first[i] + gatherFactors[1] * second[i];
+        first[i] += stepFactors[0] * values[i];
+        second[i] += stepFactors[1] * values[i];
+    }
 }
 
 size_t momentumUpdate(std::span<float> weights, std::span<const float> inputs, std::span<const float> errors,

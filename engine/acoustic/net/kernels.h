@@ -4,6 +4,7 @@
 // in 32 bits, and both forms give the same result. The two float forms round differently.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,9 +35,19 @@ FixedRowsKernel<int16_t> selectFourRowsI16I16(bool useSimd);
 
 // A float dot product summed in double precision. It gives the same bits on every processor.
 double dotPrecise(const float* activations, const float* weights, size_t count);
+// The same bits, for activations that were widened once for many rows; and for two rows at once, which is faster.
+double dotPrecise(const double* activations, const float* weights, size_t count);
+std::array<double, 2> dotPreciseTwoRows(const double* activations, const float* first, const float* second,
+                                        size_t count);
 
 // Adds `factor` times each of `values` to `target`, which is as long and lies apart from them.
 void addScaled(std::span<float> target, float factor, std::span<const float> values);
+
+// For each row, the first first: addScaled(gathered, its gather factor, row), then addScaled(row, its step factor,
+// values); in one pass, which is faster. All four are as long and lie apart.
+void gatherAndStepTwoRows(std::span<float> gathered, std::array<float, 2> gatherFactors,
+                          std::array<std::span<float>, 2> rows, std::array<float, 2> stepFactors,
+                          std::span<const float> values);
 
 // A gradient step with momentum on one row of weights per error. Answers the number of weights that it changed.
 size_t momentumUpdate(std::span<float> weights, std::span<const float> inputs, std::span<const float> errors,

@@ -8,6 +8,7 @@ struct nnCEval {
     zyn::HeapVector<float> inputs;  // the bias input last
     zyn::HeapVector<float> hidden;
     zyn::HeapVector<float> outputs;
+    zyn::HeapVector<double> wide;  // the activations of a layer, widened once for all its rows
 };
 
 namespace zyn {

@@ -78,6 +78,7 @@ public:
           outputLayer_(viewOf(net).layer(kOutputLayer)),
           inputs_(net.layerSizes[kInputLayer], kOneQ12),
           hidden_(net.layerSizes[kHiddenLayer]),
+          awakeUnits_(hidden_.size()),
           hiddenErrors_(hidden_.size()),
           rateQ7_(floorToInt(double{options.rate} * kOneQ7)) {
         progress_.rateQ7 = rateQ7_;
@@ -97,7 +98,9 @@ private:
     void learn(const Sample& sample) override {
         std::copy_n(sample.features, featureCount_, inputs_.begin());
         for (size_t unit = 0; unit < hidden_.size(); ++unit) {
-            hidden_[unit] = dropsUnit() ? kOneQ12 / 2 : tableSigmoid(hiddenLayer_.sumQ12(unit, inputs_), sigmoid_);
+            awakeUnits_[unit] = !dropsUnit();
+            hidden_[unit] =
+                awakeUnits_[unit] ? tableSigmoid(hiddenLayer_.sumQ12(unit, inputs_), sigmoid_) : kOneQ12 / 2;
         }
         std::ranges::fill(hiddenErrors_, 0);
         for (size_t output = 0; output < sample.outputs.size(); ++output) {
@@ -123,8 +126,10 @@ private:
         outputLayer_.descend(output, rateQ7_, error, hidden_);
     }
 
+    // A unit that sat the step out had no part in the error, so its weights stay.
     void updateHiddenLayer() {
         for (size_t unit = 0; unit < hidden_.size(); ++unit) {
+            if (!awakeUnits_[unit]) continue;
             const int32_t slope = wrapMul(hidden_[unit], kOneQ12 - hidden_[unit]) >> 12;
             hiddenLayer_.descend(unit, rateQ7_, wrapMul(hiddenErrors_[unit] >> 12, slope), inputs_);
         }
@@ -136,6 +141,7 @@ private:
     WideLayer outputLayer_;
     HeapVector<int32_t> inputs_;  // the bias input last
     HeapVector<int32_t> hidden_;
+    HeapVector<uint8_t> awakeUnits_;
     HeapVector<int32_t> hiddenErrors_;
     int32_t rateQ7_;
 };

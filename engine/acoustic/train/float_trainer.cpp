@@ -1,4 +1,6 @@
 // Trains a float two-layer net.
+#include <optional>
+
 #include "acoustic/net/kernels.h"
 #include "acoustic/net/nn_float.h"
 #include "acoustic/train/schedule.h"
@@ -30,18 +32,39 @@ private:
     void updateOutputLayer(const Sample& sample) {
         const std::span<const float> hidden = evaluator_.hidden;
         std::ranges::fill(hiddenErrors_, 0.0f);
+        std::optional<Step> waiting;  // for a second row to take its step with
         for (size_t output = 0; output < sample.outputs.size(); ++output) {
             if (!sample.outputs[output]) continue;
             const float error = errorOf(sample, output, evaluator_.outputs[output]);
-            const std::span<float> row = outputWeights_.subspan(output * hidden.size(), hidden.size());
-            if (options_.updateHidden) addScaled(hiddenErrors_, error, row);
-            addScaled(row, -rate_ * error, hidden);
+            const Step step = {outputWeights_.subspan(output * hidden.size(), hidden.size()), error, -rate_ * error};
+            if (!options_.updateHidden) {
+                addScaled(step.row, step.factor, hidden);
+            } else if (waiting) {
+                gatherAndStepTwoRows(hiddenErrors_, {waiting->error, step.error}, {waiting->row, step.row},
+                                     {waiting->factor, step.factor}, hidden);
+                waiting.reset();
+            } else {
+                waiting = step;
+            }
+        }
+        if (waiting) {
+            addScaled(hiddenErrors_, waiting->error, waiting->row);
+            addScaled(waiting->row, waiting->factor, hidden);
         }
     }
 
+    // The hidden errors gather each row's weights as they were before its step.
+    struct Step {
+        std::span<float> row;
+        float error;
+        float factor;
+    };
+
+    // A unit that sat the step out had no part in the error, so its weights stay.
     void updateHiddenLayer() {
         const std::span<const float> inputs = evaluator_.inputs;
         for (size_t unit = 0; unit < hiddenErrors_.size(); ++unit) {
+            if (!awakeUnits_[unit]) continue;
             const float value = evaluator_.hidden[unit];
             const float error = hiddenErrors_[unit] * value * (1 - value);
             addScaled(hiddenWeights_.subspan(unit * inputs.size(), inputs.size()), -rate_ * error, inputs);

@@ -41,8 +41,8 @@ ZYN_API descript3* namesFromPhoneLists(const phonrules* const* rules, int32_t ru
 ZYN_API descript3* combineDescriptors(const descript3* a, const descript3* b);
 
 /* The times and scores of an alignment under the parser's labels and their texts; speakerFreeWordgraph frees it. NULL
- * when the parser lacks one of the labels. */
-ZYN_API wordGraph* wordGraphMapLabels(const parserC16* parser, const wordGraph* graph);
+ * when the parser lacks one of the labels. The third argument is ignored; callers of old pass one. */
+ZYN_API wordGraph* wordGraphMapLabels(const parserC16* parser, const wordGraph* graph, int32_t ignored);
 
 /* The failures of getNewModel. */
 enum {

@@ -31,9 +31,9 @@ ZYN_API searchfV6* zynSearchGetState(const zynSearch* search);
 ZYN_API searchfC16* searchOfState(const searchfV6* decoder);
 ZYN_API uint32_t searchStateCount(const searchfC16* search);
 
-/* Frees a decoder, but not its compiled search. */
-ZYN_API void destroySearchState(searchfV6* decoder);
-ZYN_API void destroySearch(searchfC16* search);
+/* Frees a decoder, but not its compiled search; and a compiled search. Each answers 1, or 0 for NULL. */
+ZYN_API int destroySearchState(searchfV6* decoder);
+ZYN_API int destroySearch(searchfC16* search);
 
 /* Frees a decoder and the compiled search that it runs, for a caller that owns both. NULL is ignored. */
 ZYN_API void destroySearchAndState(searchfV6* decoder);

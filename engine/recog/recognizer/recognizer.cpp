@@ -20,8 +20,10 @@ void recogSetFrameCapacity(zynRecog& recog, uint16_t lookBackMs) {
     const double callMs = recog.frames.maxSamples * 1000.0 / frontEnd.sampleRate;
     const int64_t callFrames = truncateToInt(std::ceil(callMs / frontEnd.framePeriodMs));
     const int64_t lookBackFrames = lookBackMs / std::max(1, truncateToInt(frontEnd.framePeriodMs));
+    // A flush, and the first result of a search that is not spotting, also release the frames held back.
+    const int64_t frontEndFrames = int64_t{frontEnd.contextFrames} + frontEnd.heldFrames;
     recog.frames.capacity =
-        static_cast<uint32_t>(std::min(callFrames + lookBackFrames + frontEnd.contextFrames, kMaxFrameCapacity));
+        static_cast<uint32_t>(std::min(callFrames + lookBackFrames + frontEndFrames, kMaxFrameCapacity));
     recogAllocFrameBuffers(recog, recog.frames.capacity);
 }
 

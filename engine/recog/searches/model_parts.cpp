@@ -23,8 +23,17 @@ searchfC16* searchOfState(const searchfV6* decoder) {
 
 uint32_t searchStateCount(const searchfC16* search) { return search ? search->numStates : 0; }
 
-void destroySearchState(searchfV6* decoder) { heapDelete(decoder); }
-void destroySearch(searchfC16* search) { RecordDeleter()(search); }
+int destroySearchState(searchfV6* decoder) {
+    if (!decoder) return 0;
+    heapDelete(decoder);
+    return 1;
+}
+
+int destroySearch(searchfC16* search) {
+    if (!search) return 0;
+    RecordDeleter()(search);
+    return 1;
+}
 
 void destroySearchAndState(searchfV6* decoder) {
     searchfC16* search = searchOfState(decoder);

@@ -64,11 +64,14 @@ Owned<searchfC16> compileCandidate(size_t index, std::string_view pronunciation,
     return search;
 }
 
-std::optional<Choice> choosePronunciation(std::span<const searchfC16* const> candidates, std::span<const Take> takes,
-                                          const cnnC* net, const ForceRecipe& recipe) {
-    const HeapPtr<cnnEval> evaluator = net ? cnnInit(*net) : nullptr;
-    if (!evaluator) return refuseValue("Error in cnnInit(%p)\n", static_cast<const void*>(net));
+HeapPtr<cnnEval> candidateScorer(const cnnC* net) {
+    HeapPtr<cnnEval> scorer = net ? cnnInit(*net) : nullptr;
+    if (!scorer) return refuse("Error in cnnInit(%p)\n", static_cast<const void*>(net));
+    return scorer;
+}
 
+std::optional<Choice> choosePronunciation(std::span<const searchfC16* const> candidates, std::span<const Take> takes,
+                                          cnnEval& scorer, const ForceRecipe& recipe) {
     std::optional<Choice> best;
     double bestMerit = kNotFoundMerit;
     for (size_t candidate = 0; candidate < candidates.size(); ++candidate) {
@@ -79,7 +82,7 @@ std::optional<Choice> choosePronunciation(std::span<const searchfC16* const> can
         Choice choice = {candidate};
         double merit = 0;
         for (const Take& take : takes) {
-            choice.alignments.push_back(alignTake(*decoder, *evaluator, take));
+            choice.alignments.push_back(alignTake(*decoder, scorer, take));
             merit += meritOf(choice.alignments.back().words);
         }
         if (merit > bestMerit) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "acoustic/frontend/feature_rows.h"
+#include "acoustic/net/cnn.h"
 #include "speaker/align/force_search.h"
 #include "speaker/checks/recording_checks.h"
 
@@ -27,10 +28,14 @@ bool canChoose(const Speaker* speaker, uint16_t subjectId, int takeCount, int ca
 // The search for the candidate with this index. Null with a line.
 Owned<searchfC16> compileCandidate(size_t index, std::string_view pronunciation, const ForceRecipe& recipe);
 
+// The net's evaluation state, made before any candidate is compiled, so that a bad net is the reason given when the
+// candidates are bad too. Null with a line.
+HeapPtr<cnnEval> candidateScorer(const cnnC* net);
+
 // Passes over the candidates that are null. No value, with a line, when a search cannot be run; nor, without one, when
 // no candidate is found in enough takes.
 std::optional<Choice> choosePronunciation(std::span<const searchfC16* const> candidates, std::span<const Take> takes,
-                                          const cnnC* net, const ForceRecipe& recipe);
+                                          cnnEval& scorer, const ForceRecipe& recipe);
 
 // Runs all the checks against the chosen alignments, if the report has a mask for them.
 void checkChoice(const Choice& choice, const Recordings& recordings, MfccState& frontEnd, int32_t garbage,

@@ -93,9 +93,11 @@ int Speaker_selectBestPronFromCache(const Speaker* speaker, userCache* cache, fe
 
     const float periodMs = frontEnd->config.framePeriodMs;
     const ForceRecipe recipe = {names, periodMs, shortpen, longpen, garbage, durationWeight, stateSkips != 0};
+    const HeapPtr<cnnEval> scorer = candidateScorer(net);
+    if (!scorer) return 0;
     std::optional<Candidates> candidates = candidatesOf(entries, useCleaned != 0, recipe);
     if (!candidates) return 0;
-    const std::optional<Choice> choice = choosePronunciation(candidates->searches, takesOf(entries), net, recipe);
+    const std::optional<Choice> choice = choosePronunciation(candidates->searches, takesOf(entries), *scorer, recipe);
     if (!choice) return 0;
     recordChoice(*cache, *choice, std::move(*candidates));
     checkChoice(*choice, CachedRecordings(*cache), *frontEnd, garbage, thresholds, {overallMask, masks, values});

@@ -111,10 +111,12 @@ char* Speaker_selectBestPronAndStore(Speaker* speaker, uint16_t subjectId, uint1
 
     const ForceRecipe recipe = {names,   config->framePeriodMs, shortpen,       longpen,
                                 garbage, durationWeight,        stateSkips != 0};
+    const HeapPtr<cnnEval> scorer = candidateScorer(net);
+    if (!scorer) return nullptr;
     const auto compiled = compileCandidates(spanOf(candidates, candidateCount), wrap != 0, cleanMode, recipe);
     if (!compiled) return nullptr;
     Takes takes(*waveforms, *frontEnd, speechStarts, speechEnds);
-    const std::optional<Choice> choice = choosePronunciation(compiled->searches, takes.clean(), net, recipe);
+    const std::optional<Choice> choice = choosePronunciation(compiled->searches, takes.clean(), *scorer, recipe);
     if (!choice) return nullptr;
     checkChoice(*choice, *waveforms, *frontEnd, garbage, thresholds, {overallMask, masks, values});
 

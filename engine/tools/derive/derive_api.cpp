@@ -40,7 +40,7 @@ descript3* combineDescriptors(const descript3* a, const descript3* b) {
     return a && b ? combineDescriptors(*a, *b).release() : descriptCopy(b);
 }
 
-wordGraph* wordGraphMapLabels(const parserC16* parser, const wordGraph* graph) {
+wordGraph* wordGraphMapLabels(const parserC16* parser, const wordGraph* graph, int32_t /*ignored*/) {
     if (!parser || !graph) return nullptr;
     std::optional<wordGraph> mapped = wordGraphMapLabels(*reinterpret_cast<const WordIdMap*>(parser), *graph);
     return mapped ? makeHeap<wordGraph>(std::move(*mapped)).release() : nullptr;

@@ -163,6 +163,51 @@ TEST(FloatTraining, DecaysItsRateAndDropsUnitsByTheSeededDraws) {
     for (size_t unit = 1; unit < 40; ++unit) EXPECT_NEAR(stepOf(unit), stepOf(0), 1e-5);
 }
 
+TEST(FloatTraining, LeavesTheInputWeightsOfADroppedUnitAsTheyWere) {
+    constexpr size_t kInputs = 5, kHidden = 40;
+    TrainingData data;
+    data.add(randomFeatures(kInputs - 1), 0);
+    const Owned<nnC> start = randomTwoLayerNet<nnC>(kInputs, kHidden, 2), net = cloneRecord(*start);
+    nnTrainFloat(*net, data.set(), {.rate = 1, .epochs = 1, .updateHidden = true, .dropoutRate = 0.25f});
+
+    const HeapPtr<ranState> draws = ran_start(42);
+    size_t dropped = 0;
+    for (size_t unit = 0; unit < kHidden; ++unit) {
+        const bool drops = 1024 - ran_arr_next(*draws) % 1024 < 256;
+        dropped += drops;
+        const auto row = [&](const nnC& trained) { return trained.weightSpan().subspan(unit * kInputs, kInputs); };
+        EXPECT_EQ(std::ranges::equal(row(*net), row(*start)), drops) << unit;
+    }
+    EXPECT_GT(dropped, 0u);
+}
+
+// FNV-1a, to record a trained net in one number.
+uint64_t fingerprintOf(const Bytes& bytes) {
+    uint64_t hash = 0xcbf29ce484222325;
+    for (const uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
+    return hash;
+}
+
+// The fingerprint was recorded before the trainer was made faster, and is the same in every build.
+TEST(FloatTraining, GivesTheSameBitsInEveryBuild) {
+    constexpr uint16_t kInputs = 40, kHidden = 67, kOutputs = 41;
+    TrainingData data;
+    for (int row = 0; row < 300; ++row) data.add(randomFeatures(kInputs - 1, row), row * 7 % kOutputs);
+    const Owned<nnC> net = randomTwoLayerNet<nnC>(kInputs, kHidden, kOutputs);
+    EXPECT_EQ(nnTrainFloat(*net, data.set(),
+                           {.rate = 0.05f,
+                            .decay = 0.9f,
+                            .epochs = 3,
+                            .updateHidden = true,
+                            .weighClasses = true,
+                            .dropoutRate = 0.1f}),
+              3);
+    const Owned<nnC> frozen = randomTwoLayerNet<nnC>(kInputs, kHidden, kOutputs);
+    nnTrainFloat(*frozen, data.set(), {.rate = 0.05f, .epochs = 2, .pairOffset = 20});
+    EXPECT_EQ(fingerprintOf(storedBytes(*net)), 641515760684044807u);
+    EXPECT_EQ(fingerprintOf(storedBytes(*frozen)), 13872089286338638153u);
+}
+
 // Whether two features have the same sign: a small random hidden layer cannot tell without being trained.
 class Quadrants : public testing::Test {
 protected:
@@ -205,6 +250,24 @@ TEST_F(Quadrants, AreLearntInFloatAndInFixedPoint) {
     EXPECT_NEAR(accuracyOf(*fixed), floatAccuracy, 5);
     EXPECT_LT(accuracyOf(*frozen), 75);
     EXPECT_LT(accuracyOf(*dropping), 75);
+}
+
+// Dropping units costs a little accuracy on what was learnt, but it must not keep the net from learning.
+TEST_F(Quadrants, AreLearntWithUnitsDroppedToo) {
+    const Owned<nnC> start = randomTwoLayerNet<nnC>(3, 12, 2);
+    TrainOptions options = {.rate = 0.125f, .epochs = 15, .updateHidden = true};
+    const auto accuracies = [&] {
+        const Owned<nnC> net = cloneRecord(*start);
+        const Owned<cnnC> fixed = nnFloatToCnn(*start);
+        nnTrainFloat(*net, data.set(), options);
+        cnnTrainFixed(*fixed, data.set(), options);
+        return std::pair(accuracyOf(*nnFloatToCnn(*net)), accuracyOf(*fixed));
+    };
+    const auto [floatAlone, fixedAlone] = accuracies();
+    options.dropoutRate = 0.25f;
+    const auto [floatDropping, fixedDropping] = accuracies();
+    EXPECT_GT(floatDropping, floatAlone - 5);
+    EXPECT_GT(fixedDropping, fixedAlone - 5);
 }
 
 TEST_F(Quadrants, AreRelearntByTheLastLayerOfABorrowedNet) {

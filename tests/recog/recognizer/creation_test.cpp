@@ -164,6 +164,7 @@ TEST(RecogCreation, UpgradesOldNamesAndKeepsTheLastOfRepeatedParts) {
     EXPECT_TRUE(recog->nnsv.net(1));
 }
 
+// The tone model's deltas hold back 4 frames.
 TEST(RecogCreation, SizesTheFrameBuffersForOneCallItsContextAndTheLookBack) {
     const struct {
         uint32_t maxSamples;
@@ -171,8 +172,8 @@ TEST(RecogCreation, SizesTheFrameBuffersForOneCallItsContextAndTheLookBack) {
         bool detector;
         uint32_t capacity;
     } cases[] = {
-        {32768, 500, true, 137 + 33 + 3}, {32768, ZYN_DEFAULT_BACKOFF, true, 137 + 33 + 3},
-        {32768, 500, false, 137 + 3},     {240, 14, true, 1 + 0 + 3},
+        {32768, 500, true, 137 + 33 + 3 + 4}, {32768, ZYN_DEFAULT_BACKOFF, true, 137 + 33 + 3 + 4},
+        {32768, 500, false, 137 + 3 + 4},     {240, 14, true, 1 + 0 + 3 + 4},
         {UINT32_MAX, 0, false, 32767},
     };
     Session session;

@@ -73,7 +73,7 @@ TEST(RecogKeys, EachHoldsAValueOfItsOwn) {
         listener.set(key.key, key.set);
     }
     for (const KeyCase& key : kRecogKeys) EXPECT_FLOAT_EQ(listener.get(key.key), key.readBack) << "key " << key.key;
-    EXPECT_EQ(listener.recog->frames.capacity, 137u + 60 + 11);
+    EXPECT_EQ(listener.recog->frames.capacity, 137u + 60 + 11 + kFbankContext);
     EXPECT_EQ(listener.recog->checkParams.minTrailingSilenceMs, 4);
 
     listener.set(REC_SDET_MODE, REC_SDET_MODE_ENROLL);

@@ -422,6 +422,37 @@ TEST(Hypotheses, DependOnHowTheDetectorStands) {
     EXPECT_FALSE(cutOff.speech.empty());
 }
 
+// Both end the front end's input, which releases the frames it held back for their right context.
+TEST(SmallBuffers, StillFlushAndGiveTheBestHypotheses) {
+    const Samples audio = utterance("m u s", 8);
+    for (const FeatureKind frontEnd : {FeatureKind::kMfcc, FeatureKind::kFbank}) {
+        const ObjectList model = makeModelObjects({.frontEnd = frontEnd});
+        Listener large(model);
+        large.attach(toneWordList(kWords), 2);
+        large.feed(audio);
+        const Heard expected = large.result();
+        ASSERT_EQ(expected.text, "moose");
+
+        for (const uint32_t maxSamples : {1, 7, 239, 480, 512, 720, 959}) {
+            for (const bool detector : {false, true}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(frontEnd) << " " << maxSamples << " " << detector);
+                Listener spotting(model, maxSamples, detector);
+                spotting.attach(toneSpotter(kWords));
+                spotting.feed(audio, RECOG_PIPE_DECODE, maxSamples);
+                EXPECT_NO_THROW(spotting.flush());
+
+                Listener listener(model, maxSamples, detector);
+                listener.attach(toneWordList(kWords), 2);
+                listener.feed(audio, RECOG_PIPE_DECODE, maxSamples);
+                Heard heard;
+                ASSERT_NO_THROW(heard = listener.result());
+                EXPECT_EQ(heard.text, expected.text);
+                EXPECT_EQ(heard.words, expected.words);
+            }
+        }
+    }
+}
+
 TEST(Hypotheses, TheEarlyStopComesWhenTheFinalStateLeads) {
     Listener listener;
     listener.attach(toneWordList(kWords));

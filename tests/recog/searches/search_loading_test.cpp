@@ -224,6 +224,13 @@ TEST_F(SearchLoading, ADecoderOfTheCallersIsFreedWithItsSearch) {
     record.release();
     destroySearchAndState(decoder.release());
     EXPECT_EQ(meter.liveBytes(), 0);
+
+    EXPECT_EQ(destroySearchState(nullptr), 0);
+    EXPECT_EQ(destroySearch(nullptr), 0);
+    record = sketch().build();
+    EXPECT_EQ(destroySearchState(initFastSearch(*record, namesListOf(*recog_), {}).release()), 1);
+    EXPECT_EQ(destroySearch(record.release()), 1);
+    EXPECT_EQ(meter.liveBytes(), 0);
 }
 
 TEST_F(SearchLoading, AttachingSetsTheResultLevelAndTheLinksThatItNeeds) {

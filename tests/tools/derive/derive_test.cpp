@@ -238,11 +238,11 @@ TEST(LabelMapping, TranslatesLabelsAndOwnsTheirTexts) {
     graph.segments = {{3, 9, -40, 0, 5, "x"}};
     graph.totalScore = graph.spotScore = 77;
     const auto* handle = reinterpret_cast<const parserC16*>(parser.get());
-    const HeapPtr<wordGraph> mapped(::wordGraphMapLabels(handle, &graph));
+    const HeapPtr<wordGraph> mapped(::wordGraphMapLabels(handle, &graph, 0));
     ASSERT_TRUE(mapped);
     for (const uint16_t unknown : {2, 3}) {
         graph.segments[0].labelId = unknown;
-        EXPECT_EQ(::wordGraphMapLabels(handle, &graph), nullptr);
+        EXPECT_EQ(::wordGraphMapLabels(handle, &graph, unknown), nullptr);
     }
     parser.reset();
 
