@@ -15,6 +15,12 @@ class BlockSource {
 public:
     BlockSource(zynReadFunc read, void* context) : read_(read), context_(context) {}
 
+    // The engine's own file callback can tell what its file still holds; other inputs are of unknown length.
+    std::optional<uint64_t> bytesLeft() const {
+        if (read_ != fileReadFunc) return std::nullopt;
+        return File::bytesLeftIn(static_cast<std::FILE*>(context_));
+    }
+
     std::span<const uint8_t> block() const { return block_; }
 
     int readLengthField() {
@@ -22,11 +28,14 @@ public:
         return extendTo(kLengthFieldBytes);
     }
 
-    // The buffer grows only as data arrives, so a damaged length cannot ask for memory that the input does not fill.
+    // A damaged length must not ask for memory that the input does not fill. So a block that runs past the end of
+    // its file is refused at once, and from an input of unknown length the buffer grows only as data arrives.
     bool readBody(size_t length) {
+        const std::optional<uint64_t> left = bytesLeft();
+        if (left && length > *left) return false;
         const size_t end = kLengthFieldBytes + length;
         while (block_.size() < end) {
-            const size_t next = std::min(end, std::max(kFirstPieceBytes, 2 * block_.size()));
+            const size_t next = left ? end : std::min(end, std::max(kFirstPieceBytes, 2 * block_.size()));
             if (next > kMaxBlockBytes || extendTo(next) != ZYN_READ_OK) return false;
         }
         return true;
