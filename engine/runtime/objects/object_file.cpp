@@ -61,6 +61,11 @@ private:
     HeapVector<uint8_t> block_;
 };
 
+std::nullopt_t refuse(zynSession_t* session, const char* text) {
+    fail(session, text);
+    return std::nullopt;
+}
+
 bool serialise(zynSession_t* session, const objList* list, WireWriter& out) {
     int64_t total = 0;
     for (const objList* node = list; node; node = node->next) {
@@ -90,27 +95,32 @@ size_t fileReadFunc(void* buffer, size_t itemSize, size_t itemCount, void* file,
     return itemsRead;
 }
 
+std::optional<ObjectList> readObjectList(zynSession_t* session, zynReadFunc read, void* context) {
+    BlockSource source(read, context);
+    ObjectList objects;
+    for (;;) {
+        const int status = read ? source.readLengthField() : ZYN_READ_ERROR;
+        if (status == ZYN_READ_END) return objects;  // up to three stray bytes are tolerated
+        if (status != ZYN_READ_OK) return refuse(session, "objReadFunc failed: Error reading object header");
+
+        WireReader header(source.block());
+        const std::optional<int32_t> length = objReadLength(session, header);
+        if (!length) return std::nullopt;
+        if (!source.readBody(static_cast<size_t>(*length))) return refuse(session, kTruncatedText);
+
+        ObjectPtr object = objReadBlock(session, source.block());
+        if (!object) return std::nullopt;
+        objects.append(std::move(object));
+    }
+}
+
 }  // namespace zyn
 
 using namespace zyn;
 
 objList* objReadFunc(zynSession_t* session, zynReadFunc read, void* context) {
-    BlockSource source(read, context);
-    ObjectList objects;
-    for (;;) {
-        const int status = read ? source.readLengthField() : ZYN_READ_ERROR;
-        if (status == ZYN_READ_END) return objects.release();  // up to three stray bytes are tolerated
-        if (status != ZYN_READ_OK) return fail(session, "objReadFunc failed: Error reading object header");
-
-        WireReader header(source.block());
-        const std::optional<int32_t> length = objReadLength(session, header);
-        if (!length) return nullptr;
-        if (!source.readBody(static_cast<size_t>(*length))) return fail(session, kTruncatedText);
-
-        ObjectPtr object = objReadBlock(session, source.block());
-        if (!object) return nullptr;
-        objects.append(std::move(object));
-    }
+    std::optional<ObjectList> objects = readObjectList(session, read, context);
+    return objects ? objects->release() : nullptr;
 }
 
 objList* zynObjRead(zynSession_t* session, const char* path) {
