@@ -3,7 +3,6 @@
 #include <cstdarg>
 
 #include "runtime/base/formatted.h"
-#include "runtime/objects/registry.h"
 #include "zyn/memory.h"
 
 namespace zyn {
@@ -39,15 +38,6 @@ Failure failFormatted(zynSession_t* session, const char* format, ...) {
 }  // namespace zyn
 
 using namespace zyn;
-
-const char zynLibraryVersion[] = "Quillamberfort SDK v4.5.6";
-
-const char* zynVersion() { return "4.5.6"; }
-
-zynSession_t* zynSessionCreate() {
-    auto session = makeHeap<zynSession_t>();
-    return objSessionInit(*session) ? session.release() : nullptr;
-}
 
 void zynSessionDestroy(zynSession_t* session) { heapDelete(session); }
 
