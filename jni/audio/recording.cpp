@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/regular_file.h"
 #include "zyn/audio.h"
 
 // The image of the file. Until it is closed, riffSize is the capacity and dataSize the fill, both in frames.
@@ -56,7 +57,8 @@ int write_wav(CaptureRecording* recording, const void* frames, uint32_t frameCou
 int close_wav(CaptureRecording* recording, const char* path) {
     if (!recording) return -EINVAL;
     const std::unique_ptr<CaptureRecording> owner(recording);
-    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kAnyoneMayReadAndWrite);
+    // Only into a regular file: a FIFO put at the path would hold the worker in the open.
+    const int file = platform::openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, kAnyoneMayReadAndWrite);
     if (file < 0) return file;
 
     zynWaveHeader& header = recording->header;

@@ -1,5 +1,6 @@
 #include "jni/phrases/phrase_list.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,12 +10,14 @@
 
 #include "jni/phrases/entry_list.h"
 #include "platform/device_path.h"
+#include "platform/regular_file.h"
 
 namespace halvenmoor {
 namespace {
 
 constexpr char kDebugSearchPath[] = "/sdcard/ZYN.srch";
 constexpr char kDebugGrammarPath[] = "/sdcard/ZYN.gram";
+constexpr mode_t kAnyoneMayReadAndWrite = 0666;  // as fopen, before the umask
 
 constexpr std::pair<zynSearchConfig_t, float TQRSession::*> kBuiltSearchSettings[] = {
     {SCH_BEAM, &TQRSession::beam},
@@ -49,9 +52,17 @@ SearchPtr compileAndConfigure(TQRSession& session, const EntryList& list, std::s
     return search;
 }
 
+// Only a regular file: the open must not wait on a FIFO, as the caller holds the session's locks.
+std::unique_ptr<FILE, DestroyWith<fclose>> createTextFile(const std::string& path) {
+    const int file = platform::openRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kAnyoneMayReadAndWrite);
+    if (file < 0) return nullptr;
+    std::unique_ptr<FILE, DestroyWith<fclose>> stream{fdopen(file, "w")};
+    if (!stream) close(file);
+    return stream;
+}
+
 void writeDebugFiles(TQRSession& session, const char* grammar, const zynSearch* search) {
-    const std::string grammarPath = platform::devicePath(kDebugGrammarPath);
-    if (const std::unique_ptr<FILE, DestroyWith<fclose>> file{std::fopen(grammarPath.c_str(), "w")}) {
+    if (const auto file = createTextFile(platform::devicePath(kDebugGrammarPath))) {
         std::fputs(grammar, file.get());
     } else {
         session.log("%ETQRCreateSubstitutionSearchFromPhraseList cannot dump grammar: %s ", std::strerror(errno));

@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "support/files.h"
 #include "support/recognizers.h"
 #include "support/session.h"
 #include "zyn/audio.h"
@@ -256,6 +257,31 @@ TEST_F(Service, RecordsTheCommandWindowIfItsFileExists) {
     EXPECT_EQ(Samples(samples, samples + count), audio);
     EXPECT_EQ(rate, 16000u);
     zynFree(samples);
+}
+
+// Each would hold the worker or a native in an open for ever, were it a FIFO without a peer.
+TEST_F(Service, SpecialFilesAtItsPathsAreRefusedWithoutWaiting) {
+    createOnCard("ZYN.srch");
+    const zyn::test::Fifo capture(onCard("recogCapture.wav"));
+    const zyn::test::Fifo grammar(onCard("ZYN.gram"));
+    prepare();
+    EXPECT_TRUE(log_.contains("cannot dump grammar: No such device or address"));
+    ASSERT_TRUE(loadTrigger());
+    ASSERT_TRUE(java_.run());
+    java_.trigger();
+    java_.heard(1);
+    daemon_->play(quiet(156));
+    EXPECT_EQ(allHeard(), (Texts{"a 1", "a 0"}));
+    java_.destroy();
+    EXPECT_EQ(capture.bytesWritten() + grammar.bytesWritten(), 0);
+
+    const zyn::test::Fifo model(onCard("model.bin"));
+    EXPECT_TRUE(java_.init());
+    EXPECT_FALSE(java_.load(model.path().c_str(), pronunPath().c_str()));
+    EXPECT_TRUE(log_.contains("Could not open file \"" + model.path() + "\""));
+    ASSERT_TRUE(java_.load(modelPath().c_str(), model.path().c_str()));
+    EXPECT_EQ(java_.createSearch({"cat"}), 0);
+    EXPECT_TRUE(log_.contains("zynObjRead failed: Could not open raw file \"" + model.path() + "\""));
 }
 
 TEST_F(Service, DoesNothingWithoutAContextOrASession) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <numeric>
 #include <string>
 
 #include "runtime/objects/object_block.h"
+#include "runtime/objects/registry.h"
 #include "runtime/objects/session.h"
 #include "runtime/records/basic.h"
 #include "runtime/records/schema.h"
@@ -203,10 +206,78 @@ TEST_F(ObjectFile, CallbacksMayDribbleOrFail) {
     EXPECT_EQ(objReadFunc(session, stalling, &cut), nullptr);
     EXPECT_EQ(session.lastError(), kTruncatedText);
 
-    EXPECT_EQ(zynObjRead(session, folder.path().c_str()), nullptr);  // opens, but cannot be read
-    EXPECT_EQ(session.lastError(), "objReadFunc failed: Error reading object header");
     EXPECT_EQ(zynObjRead(session, "/no/such"), nullptr);
     EXPECT_EQ(session.lastError(), "zynObjRead failed: Could not open raw file \"/no/such\"");
+}
+
+// Whatever a FIFO, a device or a folder would give, it is refused at once, as a missing file is.
+TEST_F(ObjectFile, OnlyRegularFilesAreReadAndOpeningNeverWaits) {
+    const test::Fifo fifo(folder.file("fifo"));
+    for (const std::string& path : {fifo.path(), std::string("/dev/zero"), folder.path()}) {
+        EXPECT_EQ(zynObjRead(session, path.c_str()), nullptr);
+        EXPECT_EQ(session.lastError(), "zynObjRead failed: Could not open raw file \"" + path + "\"");
+    }
+}
+
+// The words of a block's length field and of its counts, most significant byte first.
+void appendBigEndian(Bytes& out, uint32_t word, int bytes = 4) {
+    while (bytes-- > 0) out.push_back(static_cast<uint8_t>(word >> 8 * bytes));
+}
+
+// A file of one block whose first bytes are given; the rest reads as zeros without taking room on the disk. The
+// file holds as many bytes of the block as it claims, unless told otherwise.
+void writeSparseBlock(const std::string& path, std::string_view name, const Bytes& fieldsStart, uint64_t length,
+                      std::optional<uint64_t> heldBytes = std::nullopt) {
+    Bytes start;
+    appendBigEndian(start, static_cast<uint32_t>(length));
+    start.insert(start.end(), name.begin(), name.end());
+    start.insert(start.end(), {0, '\n'});
+    start.insert(start.end(), fieldsStart.begin(), fieldsStart.end());
+    test::writeFile(path, start);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kLengthFieldBytes + heldBytes.value_or(length))), 0);
+}
+
+TEST_F(ObjectFile, ABlockLongerThanItsFileIsRefusedBeforeAnythingIsAllocated) {
+    constexpr uint32_t kClaimedBytes = 16 << 20;
+    constexpr uint32_t kHeldBytes = 8 << 20;
+    writeSparseBlock(folder.file("short"), "raw", {}, kClaimedBytes, kHeldBytes);
+
+    const test::AllocationMeter meter;
+    EXPECT_EQ(zynObjRead(session, folder.file("short").c_str()), nullptr);
+    EXPECT_EQ(session.lastError(), kTruncatedText);
+    EXPECT_LT(meter.peakBytes(), 100'000);
+}
+
+// A record may take ten times the room in memory that its least form takes on the wire, and a row of a matrix a
+// pointer for one value. Counts that would need a block beyond the heap's are refused as damage, with no block asked.
+TEST_F(ObjectFile, CountsThatTheHeapCannotHoldAreRefusedBeforeAllocating) {
+    const int64_t segments = kLargestBlockBytes / registeredType("adapt/adaptSeg1").structSize + 1;
+    Bytes statsStart(14 * sizeof(int32_t) + 2 * sizeof(int16_t));
+    appendBigEndian(statsStart, static_cast<uint32_t>(segments));
+    const std::string_view statsName = "adapt/adaptTriggerEnrollInternalStats1";
+    const uint64_t statsLength = statsName.size() + 2 + statsStart.size() + 4 * segments + 4 + 2;
+    writeSparseBlock(folder.file("stats"), statsName, statsStart, statsLength);
+
+    // In a 32-bit build such a table takes a block beyond what the reader accepts from any input.
+    const int64_t rows = kLargestBlockBytes / sizeof(void*) + 1;
+    Bytes matrixStart;
+    for (const int64_t word : {rows, int64_t{1}, rows}) appendBigEndian(matrixStart, static_cast<uint32_t>(word));
+    const uint64_t matrixLength = 8 + 2 + matrixStart.size() + 2 * rows;
+    if (sizeof(void*) == 8) writeSparseBlock(folder.file("matrix"), "arrayS2D", matrixStart, matrixLength);
+
+    // A file's block is read at once, and beside it the matrix's values are in memory before its rows are counted:
+    // their block the heap can give.
+    const struct {
+        const char* name;
+        uint64_t mostBytes;
+    } cases[] = {{"stats", statsLength}, {"matrix", 2 * matrixLength}};
+    for (const auto& [name, mostBytes] : cases) {
+        if (access(folder.file(name).c_str(), F_OK) != 0) continue;
+        const test::AllocationMeter meter;
+        EXPECT_EQ(zynObjRead(session, folder.file(name).c_str()), nullptr) << name;
+        EXPECT_EQ(session.lastError(), kTruncatedText) << name;
+        EXPECT_LT(meter.peakBytes(), static_cast<int64_t>(mostBytes) + 100'000) << name;
+    }
 }
 
 TEST_F(ObjectFile, WritingReportsAFullDisk) {

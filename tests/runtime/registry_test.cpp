@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "runtime/objects/object_block.h"
 #include "support/files.h"
@@ -83,6 +85,87 @@ TEST(Registry, HoldsExactlyTheStoredTypesInByteOrder) {
         const auto& [name, fieldCount] = expected[i];
         ASSERT_EQ(objFindType(nullptr, name.c_str()), &objTypeTable()[i]) << name;
         EXPECT_EQ(objTypeTable()[i].fieldCount, fieldCount) << name;
+    }
+}
+
+// A field as the lists in field_lists.inc write it.
+struct ListedField {
+    objFieldKind kind;
+    uint32_t count;  // inline, or the index of the count field or of the shape
+    std::string subtype;
+    uint32_t valuesField = 0;
+    uint32_t valueBytes = 0;
+};
+
+uint32_t numberIn(std::string_view text) {
+    uint32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    return number;
+}
+
+ListedField listedField(std::string_view text) {
+    if (text.starts_with("rows(")) {
+        const size_t firstComma = text.find(','), secondComma = text.find(',', firstComma + 1);
+        return {OBJ_ND_ARRAY, numberIn(text.substr(5, firstComma - 5)), "",
+                numberIn(text.substr(firstComma + 1, secondComma - firstComma - 1)),
+                numberIn(text.substr(secondComma + 1, text.size() - secondComma - 2))};
+    }
+    const size_t nameEnd = text.starts_with('<') ? text.find('>') + 1 : text.find_first_of("[*");
+    const std::string_view element = text.substr(0, nameEnd);
+    const std::string_view rest = nameEnd < text.size() ? text.substr(nameEnd) : "";
+    const bool counted = rest.starts_with('[');
+    const uint32_t count = rest.empty() ? 1 : numberIn(rest.substr(1, rest.size() - (counted ? 2 : 1)));
+    if (element.starts_with('<')) {
+        return {counted ? OBJ_SUBOBJECT_ARRAY : OBJ_SUBOBJECTS, count,
+                std::string(element.substr(1, element.size() - 2))};
+    }
+    const std::map<std::string_view, std::pair<objFieldKind, objFieldKind>> kinds = {
+        {"byte", {OBJ_U8, OBJ_U8_ARRAY}},  {"i16", {OBJ_I16, OBJ_I16_ARRAY}}, {"i32", {OBJ_I32, OBJ_I32_ARRAY}},
+        {"i64", {OBJ_I64, OBJ_I64_ARRAY}}, {"f32", {OBJ_F32, OBJ_F32_ARRAY}}, {"f64", {OBJ_F64, OBJ_F64_ARRAY}},
+    };
+    const auto kind = kinds.find(element);
+    EXPECT_NE(kind, kinds.end()) << text;
+    if (kind == kinds.end()) return {OBJ_U8, 0, ""};
+    return {counted ? kind->second.second : kind->second.first, count, ""};
+}
+
+std::vector<std::string_view> listedFields(std::string_view list) {
+    std::vector<std::string_view> fields;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(", ", start), list.size());
+        fields.push_back(list.substr(start, end - start));
+        start = end + 2;
+    }
+    return fields;
+}
+
+// Written down apart from the schemas, so that a wrong kind, count field or element type in them shows.
+TEST(Registry, TheTypesThatOnlyFilesHoldHaveTheirListedFields) {
+    const std::pair<const char*, std::string_view> lists[] = {
+#include "field_lists.inc"
+    };
+    ASSERT_EQ(std::size(lists), 117u);
+    for (const auto& [name, list] : lists) {
+        const objType* type = objFindType(nullptr, name);
+        ASSERT_NE(type, nullptr) << name;
+        const std::vector<std::string_view> fields = listedFields(list);
+        ASSERT_EQ(type->fieldCount, fields.size()) << name;
+        for (size_t index = 0; index < fields.size(); ++index) {
+            SCOPED_TRACE(std::string(name) + " field " + std::to_string(index));
+            const ListedField listed = listedField(fields[index]);
+            const objField& field = type->fields[index];
+            EXPECT_EQ(field.kind, listed.kind);
+            EXPECT_EQ(field.count, listed.count);
+            EXPECT_EQ(field.subtype ? field.subtype : "", listed.subtype);
+            if (listed.kind == OBJ_ND_ARRAY) {
+                EXPECT_EQ(std::pair(field.aux1, field.aux2), std::pair(listed.valuesField, listed.valueBytes));
+            }
+            const objType* element = listed.subtype.empty() ? nullptr : objFindType(nullptr, listed.subtype.c_str());
+            if (element) {
+                EXPECT_EQ(field.aux1, element->structSize) << "the stride of the records";
+            }
+        }
     }
 }
 

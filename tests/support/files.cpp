@@ -1,5 +1,10 @@
 #include "support/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,29 @@ TempFolder::TempFolder() : path_(std::filesystem::temp_directory_path() / "halve
 
 // Not std::filesystem: in a 32-bit process it may fail on the 64-bit offsets of directory entries.
 TempFolder::~TempFolder() { [[maybe_unused]] const int status = std::system(("rm -rf '" + path_ + "'").c_str()); }
+
+Fifo::Fifo(std::string path) : path_(std::move(path)) {
+    if (mkfifo(path_.c_str(), 0666) != 0) throw std::runtime_error("cannot make " + path_);
+    const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) throw std::runtime_error("cannot read " + path_);
+    peer_ = std::thread([this, reader] { serve(reader); });
+}
+
+Fifo::~Fifo() {
+    done_ = true;
+    peer_.join();
+}
+
+void Fifo::serve(int reader) {
+    constexpr auto kPause = std::chrono::milliseconds(5);
+    while (!done_) {
+        char drained[4096];
+        for (ssize_t bytes; (bytes = read(reader, drained, sizeof drained)) > 0;) bytesWritten_ += bytes;
+        if (const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) close(writer);
+        std::this_thread::sleep_for(kPause);
+    }
+    close(reader);
+}
 
 std::string readTextFile(const std::string& path) {
     const std::ifstream file(path, std::ios::binary);

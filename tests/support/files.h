@@ -1,10 +1,12 @@
 // Files and file images for tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "runtime/objects/object_list.h"
@@ -26,6 +28,27 @@ public:
 
 private:
     std::string path_;
+};
+
+// A FIFO made at a path, with a peer that keeps a reader on it, drains what is written and now and then opens the
+// writing end and closes it again. So nothing that opens the path waits for long, and what it wrote can be counted.
+class Fifo {
+public:
+    explicit Fifo(std::string path);
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    ~Fifo();
+
+    const std::string& path() const { return path_; }
+    int64_t bytesWritten() const { return bytesWritten_; }
+
+private:
+    void serve(int reader);
+
+    std::string path_;
+    std::atomic<bool> done_ = false;
+    std::atomic<int64_t> bytesWritten_ = 0;
+    std::thread peer_;
 };
 
 Bytes readFile(const std::string& path);

@@ -15,6 +15,11 @@ Shared<RingBuffer> makeRing(int32_t capacity, uint32_t valuesPerElement) {
     return bufferCreate(static_cast<uint32_t>(capacity), valuesPerElement * sizeof(int16_t), 1, RingMode::kOverwrite);
 }
 
+bool ringFits(int32_t capacity, uint32_t valuesPerElement) {
+    const int64_t bytes = bufferStorageBytes(static_cast<uint32_t>(capacity), valuesPerElement * sizeof(int16_t), 1);
+    return heapCanGive(bytes);
+}
+
 // The elements from an absolute position to the newest, if the ring still has them all.
 std::optional<uint32_t> elementsFrom(const RingBuffer& ring, uint64_t position) {
     if (position < ring.readCount || position > ring.writeCount) return std::nullopt;
@@ -82,17 +87,23 @@ double samplesInFrames(const zynRecog& recog, double frames) {
     return frames * recog.frontEnd.framePeriodMs * recog.frontEnd.sampleRate / 1000;
 }
 
-void setSequenceBuffer(zynRecog& recog, float lengthMs) {
+bool setSequenceBuffer(zynRecog& recog, float lengthMs) {
+    const int32_t frames = truncateToInt(std::ceil(lengthMs / recog.frontEnd.framePeriodMs));
+    int32_t samples = 0;
+    if (frames > 0 && recog.settings.keepsAudio()) {
+        const double audioFrames = static_cast<double>(frames) + recog.frontEnd.contextFrames + kAudioLeadFrames;
+        samples = truncateToInt(samplesInFrames(recog, audioFrames));
+    }
+    // A length of the caller's choosing: rings that the heap could not give are refused, and the old ones stay.
+    if (frames > 0 && !(ringFits(frames, recog.frontEnd.baseDim) && ringFits(samples, 1))) return false;
+
     Sequence& sequence = recog.sequence;
     sequence.audioRing = sequence.energyRing = sequence.featureRing = {};
-    const int32_t frames = truncateToInt(std::ceil(lengthMs / recog.frontEnd.framePeriodMs));
-    if (frames <= 0) return;
-
+    if (frames <= 0) return true;
     sequence.energyRing = makeRing(frames, 1);
     sequence.featureRing = makeRing(frames, recog.frontEnd.baseDim);
-    if (!recog.settings.keepsAudio()) return;
-    const double audioFrames = static_cast<double>(frames) + recog.frontEnd.contextFrames + kAudioLeadFrames;
-    sequence.audioRing = makeRing(truncateToInt(samplesInFrames(recog, audioFrames)), 1);
+    if (recog.settings.keepsAudio()) sequence.audioRing = makeRing(samples, 1);
+    return true;
 }
 
 std::optional<uint32_t> framesToResume(const zynRecog& source) {

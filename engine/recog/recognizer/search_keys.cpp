@@ -189,8 +189,8 @@ bool setSequenceValue(zynSession_t* session, zynRecog* recog, zynSearch* search,
     if (key == PS_SEQ_SAMPLES) return fail(session, "zynPhrasespotConfigSet failed: PS_SEQ_SAMPLES is read-only");
     if (key == PS_SEQ_BUFFER) {
         if (recog->isStub()) return fail(session, kSpotterFailed, kNoRecognizer);
-        setSequenceBuffer(*recog, value);
-        return true;
+        return setSequenceBuffer(*recog, value) ||
+               fail(session, "zynPhrasespotConfigSet failed: PS_SEQ_BUFFER is too long for the memory available");
     }
     sequenceFlag(recog->sequence, key) = value != 0;
     return phrasespotConfigureWorker(session, recog, search, {});

@@ -108,9 +108,11 @@ zynSearch* zynSearchCreateFromFunc(zynSession_t* session, zynRecog* recog, zynRe
     if (!session || !checkNbest(session, "zynSearchCreateFromFunc", nbest)) return nullptr;
     if (!recog || recog->isStub()) return fail(session, kFromFileFailed, "Recog object not found.");
 
-    const ObjectList objects(objReadFunc(session, read, context));
+    const std::optional<ObjectList> objects = readObjectList(session, read, context);
+    if (!objects) return nullptr;
+    if (objects->empty()) return fail(session, kFromFileFailed, "No search object found");
     SearchFile file;
-    if (objects.empty() || !readSearchFile(session, objects, *recog, file)) return nullptr;
+    if (!readSearchFile(session, *objects, *recog, file)) return nullptr;
 
     HeapPtr<zynSearch> handle = newHandle(recog->model, std::move(file.search));
     if (!handle->ownedSearch) return handle.release();

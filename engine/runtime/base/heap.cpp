@@ -28,8 +28,6 @@ struct BlockHeader {
 constexpr int64_t kHeaderBytes = sizeof(BlockHeader);
 static_assert(kHeaderBytes == kHeapAlignment);
 
-bool isBlockSize(int64_t size) { return size >= 0 && size <= INT32_MAX - kHeaderBytes; }
-
 int32_t requestedBytes(int64_t size) { return saturate32(saturate32(size) + kHeaderBytes); }
 
 BlockHeader* headerOf(const void* block) { return static_cast<BlockHeader*>(const_cast<void*>(block)) - 1; }
@@ -59,7 +57,7 @@ void* heapRawAlloc(int64_t size) {
 
 void* heapAlloc(int64_t size) {
     // A request that comes to nothing at all has a text of its own.
-    if (!isBlockSize(size) && requestedBytes(size) != 0) DBPanic("Unable to malloc %d bytes\n", requestedBytes(size));
+    if (!heapCanGive(size) && requestedBytes(size) != 0) DBPanic("Unable to malloc %d bytes\n", requestedBytes(size));
     return openBlock(heapRawAlloc(size + kHeaderBytes), size);
 }
 
@@ -68,7 +66,7 @@ void* heapAllocZeroed(int64_t size) { return std::memset(heapAlloc(size), 0, sta
 void* heapRealloc(void* block, int64_t size) {
     if (!block) return heapAlloc(size);
     BlockHeader* header = liveHeaderOf(block);
-    void* memory = isBlockSize(size) ? std::realloc(header, static_cast<size_t>(size + kHeaderBytes)) : nullptr;
+    void* memory = heapCanGive(size) ? std::realloc(header, static_cast<size_t>(size + kHeaderBytes)) : nullptr;
     if (!memory) DBPanic("Unable to realloc %d bytes\n", requestedBytes(size));
     return openBlock(memory, size);
 }

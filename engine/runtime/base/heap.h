@@ -18,6 +18,12 @@ namespace zyn {
 
 inline constexpr size_t kHeapAlignment = 8;
 
+// The largest payload of one block: its size and header must fit a signed 32-bit count.
+inline constexpr int64_t kLargestBlockBytes = INT32_MAX - kHeapAlignment;
+
+// For sizes that come from outside: whether the heap can give a block of them at all, or would end the process.
+constexpr bool heapCanGive(int64_t size) { return size >= 0 && size <= kLargestBlockBytes; }
+
 // Sizes are taken in 64 bits so that a product cannot wrap on its way here. A block holds less than 2 GiB.
 [[gnu::returns_nonnull]] void* heapRawAlloc(int64_t size);  // no header; released with free()
 [[gnu::returns_nonnull]] void* heapAlloc(int64_t size);

@@ -40,8 +40,7 @@ Shared<RingBuffer> bufferCreate(uint32_t capacity, uint32_t elemSize, uint32_t t
     ring->elemSize = elemSize;
     ring->tail = std::max(tail, 1u);
     ring->mode = mode;
-    const uint64_t slots = saturate<uint32_t>(uint64_t{capacity} + ring->tail - 1);
-    ring->storage.resize(static_cast<size_t>(saturate32(slots * elemSize)));
+    ring->storage.resize(static_cast<size_t>(bufferStorageBytes(capacity, elemSize, tail)));
     return ring;
 }
 

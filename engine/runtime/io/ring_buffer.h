@@ -4,6 +4,7 @@
 // wrap. Nothing here fails: a refusal is a count of 0.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,6 +35,11 @@ struct RingWindow {
 };
 
 Shared<RingBuffer> bufferCreate(uint32_t capacity, uint32_t elemSize, uint32_t tail, RingMode mode);
+
+// The bytes that bufferCreate asks of the heap, so that a caller can refuse a ring that the heap cannot give.
+constexpr int64_t bufferStorageBytes(uint32_t capacity, uint32_t elemSize, uint32_t tail) {
+    return (int64_t{capacity} + std::max(tail, 1u) - 1) * elemSize;
+}
 void bufferReset(RingBuffer& ring);
 
 // Reserves room for up to `count` elements. No other window is granted until bufferCommit, which may commit fewer.

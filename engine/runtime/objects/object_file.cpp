@@ -15,6 +15,12 @@ class BlockSource {
 public:
     BlockSource(zynReadFunc read, void* context) : read_(read), context_(context) {}
 
+    // The engine's own file callback can tell what its file still holds; other inputs are of unknown length.
+    std::optional<uint64_t> bytesLeft() const {
+        if (read_ != fileReadFunc) return std::nullopt;
+        return File::bytesLeftIn(static_cast<std::FILE*>(context_));
+    }
+
     std::span<const uint8_t> block() const { return block_; }
 
     int readLengthField() {
@@ -22,11 +28,14 @@ public:
         return extendTo(kLengthFieldBytes);
     }
 
-    // The buffer grows only as data arrives, so a damaged length cannot ask for memory that the input does not fill.
+    // A damaged length must not ask for memory that the input does not fill. So a block that runs past the end of
+    // its file is refused at once, and from an input of unknown length the buffer grows only as data arrives.
     bool readBody(size_t length) {
+        const std::optional<uint64_t> left = bytesLeft();
+        if (left && length > *left) return false;
         const size_t end = kLengthFieldBytes + length;
         while (block_.size() < end) {
-            const size_t next = std::min(end, std::max(kFirstPieceBytes, 2 * block_.size()));
+            const size_t next = left ? end : std::min(end, std::max(kFirstPieceBytes, 2 * block_.size()));
             if (next > kMaxBlockBytes || extendTo(next) != ZYN_READ_OK) return false;
         }
         return true;
@@ -51,6 +60,11 @@ private:
     void* context_;
     HeapVector<uint8_t> block_;
 };
+
+std::nullopt_t refuse(zynSession_t* session, const char* text) {
+    fail(session, text);
+    return std::nullopt;
+}
 
 bool serialise(zynSession_t* session, const objList* list, WireWriter& out) {
     int64_t total = 0;
@@ -81,27 +95,32 @@ size_t fileReadFunc(void* buffer, size_t itemSize, size_t itemCount, void* file,
     return itemsRead;
 }
 
+std::optional<ObjectList> readObjectList(zynSession_t* session, zynReadFunc read, void* context) {
+    BlockSource source(read, context);
+    ObjectList objects;
+    for (;;) {
+        const int status = read ? source.readLengthField() : ZYN_READ_ERROR;
+        if (status == ZYN_READ_END) return objects;  // up to three stray bytes are tolerated
+        if (status != ZYN_READ_OK) return refuse(session, "objReadFunc failed: Error reading object header");
+
+        WireReader header(source.block());
+        const std::optional<int32_t> length = objReadLength(session, header);
+        if (!length) return std::nullopt;
+        if (!source.readBody(static_cast<size_t>(*length))) return refuse(session, kTruncatedText);
+
+        ObjectPtr object = objReadBlock(session, source.block());
+        if (!object) return std::nullopt;
+        objects.append(std::move(object));
+    }
+}
+
 }  // namespace zyn
 
 using namespace zyn;
 
 objList* objReadFunc(zynSession_t* session, zynReadFunc read, void* context) {
-    BlockSource source(read, context);
-    ObjectList objects;
-    for (;;) {
-        const int status = read ? source.readLengthField() : ZYN_READ_ERROR;
-        if (status == ZYN_READ_END) return objects.release();  // up to three stray bytes are tolerated
-        if (status != ZYN_READ_OK) return fail(session, "objReadFunc failed: Error reading object header");
-
-        WireReader header(source.block());
-        const std::optional<int32_t> length = objReadLength(session, header);
-        if (!length) return nullptr;
-        if (!source.readBody(static_cast<size_t>(*length))) return fail(session, kTruncatedText);
-
-        ObjectPtr object = objReadBlock(session, source.block());
-        if (!object) return nullptr;
-        objects.append(std::move(object));
-    }
+    std::optional<ObjectList> objects = readObjectList(session, read, context);
+    return objects ? objects->release() : nullptr;
 }
 
 objList* zynObjRead(zynSession_t* session, const char* path) {

@@ -97,6 +97,11 @@ struct RowPointers {
                std::ranges::none_of(shape, [](int32_t size) { return size < 0; });
     }
 
+    // Empty data need no table, whatever the shape.
+    static int64_t tableLength(const FieldWalk& walk, const objField& field) {
+        return walk.lengthOf(dataField(walk, field)) > 0 ? Layout::pointerCount(shapeOf(walk, field)) : 0;
+    }
+
     // Fails unless the shape covers the data exactly, so that no row can point outside it.
     static bool rebuildTable(FieldWalk& walk, const objField& field) {
         const Shape shape = shapeOf(walk, field);
@@ -104,7 +109,7 @@ struct RowPointers {
         if (!isLegal(shape) || Layout::elementCount(shape) != walk.lengthOf(data))
             return fail(walk.session(), Layout::kBadShapeText);
 
-        const auto pointers = static_cast<size_t>(walk.lengthOf(data) > 0 ? Layout::pointerCount(shape) : 0);
+        const auto pointers = static_cast<size_t>(tableLength(walk, field));
         void** table = newArray<void*>(pointers);
         if (table) Layout::buildRows(table, shape, static_cast<std::byte*>(walk.addressOf(data)), field.aux2);
         walk.setPointer(field, table);
@@ -145,9 +150,17 @@ struct RowPointers {
         return walk.objWriteField(shapeField(walk, field), out) && walk.objWriteField(dataField(walk, field), out);
     }
 
+    // A row takes a pointer in memory and may take as little as one value on the wire, so a file can ask for a
+    // table that the heap cannot give.
     static bool read(FieldWalk& walk, const objField& field, WireReader& in) {
-        return walk.objReadField(shapeField(walk, field), in) && walk.objReadField(dataField(walk, field), in) &&
-               rebuildTable(walk, field);
+        if (!walk.objReadField(shapeField(walk, field), in) || !walk.objReadField(dataField(walk, field), in)) {
+            return false;
+        }
+        const auto pointers = static_cast<size_t>(tableLength(walk, field));
+        if (isLegal(shapeOf(walk, field)) && !heapCanGive(bytesOf<void*>(pointers))) {
+            return fail(walk.session(), kTruncatedText);
+        }
+        return rebuildTable(walk, field);
     }
 
     static bool size(FieldWalk& walk, const objField& field, int64_t& total) {

@@ -3,7 +3,6 @@
 #include <cstdarg>
 
 #include "runtime/base/formatted.h"
-#include "runtime/objects/registry.h"
 #include "zyn/memory.h"
 
 namespace zyn {
@@ -14,6 +13,18 @@ bool appendErrorPiece(zynSession_t& session, const char* piece) {
 
 bool appendErrorPiece(zynSession_t& session, Quoted piece) {
     return appendErrorPiece(session, "\"") && appendErrorPiece(session, piece.text) && appendErrorPiece(session, "\"");
+}
+
+bool appendErrorPiece(zynSession_t& session, QuotedTail piece) {
+    constexpr std::string_view kCut = "...";
+    constexpr ptrdiff_t kQuotes = 2;
+    const std::string_view text = piece.text ? piece.text : "";
+    const ptrdiff_t room =
+        std::ssize(session.lastError) - 1 - std::ssize(std::string_view(session.lastError)) - kQuotes;
+    if (std::ssize(text) <= room || room < std::ssize(kCut)) return appendErrorPiece(session, Quoted{piece.text});
+    const HeapString tail =
+        HeapString(kCut).append(text.substr(text.size() - static_cast<size_t>(room - std::ssize(kCut))));
+    return appendErrorPiece(session, Quoted{tail.c_str()});
 }
 
 Failure failFormatted(zynSession_t* session, const char* format, ...) {
@@ -27,15 +38,6 @@ Failure failFormatted(zynSession_t* session, const char* format, ...) {
 }  // namespace zyn
 
 using namespace zyn;
-
-const char zynLibraryVersion[] = "Quillamberfort SDK v4.5.6";
-
-const char* zynVersion() { return "4.5.6"; }
-
-zynSession_t* zynSessionCreate() {
-    auto session = makeHeap<zynSession_t>();
-    return objSessionInit(*session) ? session.release() : nullptr;
-}
 
 void zynSessionDestroy(zynSession_t* session) { heapDelete(session); }
 

@@ -34,9 +34,15 @@ struct Quoted {
 };
 inline Quoted quoted(const char* text) { return {text}; }
 
+// The same, but where the whole would not fit the text, only its end is kept, behind "...".
+struct QuotedTail {
+    const char* text;
+};
+
 // False when the piece does not fit, which empties the whole text. A null piece counts as empty.
 bool appendErrorPiece(zynSession_t& session, const char* piece);
 bool appendErrorPiece(zynSession_t& session, Quoted piece);
+bool appendErrorPiece(zynSession_t& session, QuotedTail piece);
 
 // Adds to the last error. Here and below, a null session takes no text.
 template <class... Pieces>

@@ -153,11 +153,15 @@ struct Counted {
         return walk.objWriteField(walk.field(field.count), out) && Inline<Element>::write(walk, field, out);
     }
 
-    // The count comes from outside, so it is held against the bytes that are left before anything is allocated.
+    // The count comes from outside, so before anything is allocated it is held against the bytes that are left and
+    // against what the heap can give: an element may take far more room in memory than its least form on the wire.
     static bool read(FieldWalk& walk, const objField& field, WireReader& in) {
         const Element element(walk, field);
         if (!element.known() || !walk.objReadField(walk.field(field.count), in)) return false;
-        if (!in.holds(walk.lengthOf(field), element.leastWireSize())) return fail(walk.session(), kTruncatedText);
+        const int64_t count = walk.lengthOf(field);
+        if (!in.holds(count, element.leastWireSize()) || !heapCanGive(count * Element::stride(field))) {
+            return fail(walk.session(), kTruncatedText);
+        }
         return walk.objInitField(field, Keep::kNothing) && element.read(elementsOf(walk, field), in);
     }
 

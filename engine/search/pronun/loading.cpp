@@ -1,4 +1,6 @@
 // Makes a pronunciation object from a model file, or over records that are compiled into the program.
+#include "runtime/io/file.h"
+#include "runtime/objects/object_file.h"
 #include "runtime/objects/object_list.h"
 #include "runtime/objects/session.h"
 #include "runtime/records/basic.h"
@@ -106,13 +108,18 @@ private:
     uint8_t nextRuleKind_ = kUnannounced;
 };
 
-// The reader fails on an empty file without a text. Reading under a session of its own tells that case from the others.
+// As zynObjRead, but a long path is cut to fit the text rather than emptying it. An empty file has a text of its own.
 ObjectList readModelFile(zynSession_t* session, const char* path) {
+    const File file = File::openForReading(path);
+    if (!file) {
+        fail(session, "zynObjRead failed: Could not open raw file ", QuotedTail{path});
+        return {};
+    }
     zynSession_t reader{.lengthType = session->lengthType};
-    ObjectList objects(zynObjRead(&reader, path));
-    if (objects.empty() && *reader.lastError) fail(session, reader.lastError);
-    if (objects.empty() && !*reader.lastError) fail(session, kFileFailed, kUnknownObject);
-    return objects;
+    std::optional<ObjectList> objects = readObjectList(&reader, fileReadFunc, file.get());
+    if (!objects) fail(session, reader.lastError);
+    if (objects && objects->empty()) fail(session, kFileFailed, kUnknownObject);
+    return objects ? std::move(*objects) : ObjectList();
 }
 
 template <class Record>

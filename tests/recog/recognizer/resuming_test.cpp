@@ -95,6 +95,21 @@ TEST(Resuming, NeedsRingsASpotAndTheSameFrontEnd) {
         "zynRecogPrepSeq failed: src recognizer is not configured for sequential recognition (set PS_SEQ_BUFFER > 0)");
 }
 
+TEST(Resuming, ALengthWhoseRingsTheHeapCannotGiveIsRefusedAndChangesNothing) {
+    Source source({}, 600);
+    for (const float lengthMs : {INFINITY, 3e9f, 6e8f}) {
+        EXPECT_FALSE(
+            zynPhrasespotConfigSet(source.session, source.recog.get(), source.search.get(), PS_SEQ_BUFFER, lengthMs));
+        EXPECT_EQ(source.session.lastError(),
+                  "zynPhrasespotConfigSet failed: PS_SEQ_BUFFER is too long for the memory available");
+    }
+    EXPECT_EQ(source.getSpot(PS_SEQ_BUFFER), 600);
+    Listener next(makeModelObjects());
+    next.attach(toneSpotter(kCommands), 1);
+    ASSERT_TRUE(source.handOverTo(next)) << "the rings still hold the spot";
+    EXPECT_EQ(next.feed(source.rest()), RECOG_DONE);
+}
+
 TEST(Priming, FeedsTheFirst160MsThreeTimes) {
     const Samples audio = silence(100);
     const std::span<const int16_t> used = std::span(audio).first(2560);

@@ -117,10 +117,10 @@ TEST_F(SearchLoading, SaysWhyAFileIsRefused) {
         {changed([](auto& search) { search.flags = 0x100; }),
          "File contains an unsupported (future) version of the search object."},
         {changed([](auto& search) { search.frameMs = 12; }), "Acoustic model and search have different frame rates."},
+        {{}, "No search object found"},
     };
     for (const auto& [image, reason] : cases) EXPECT_EQ(refusalOf(image), kLoadFailed + reason);
 
-    EXPECT_EQ(refusalOf({}), "");
     EXPECT_EQ(refusalOf({}, 6), "zynSearchCreateFromFunc failed: Param nbest(6) exceeds MAXBEST(5)");
     EXPECT_FALSE(zynSearchCreateFromFile(session_, recog_.get(), "/no/such", 1));
     EXPECT_EQ(session_.lastError(), kLoadFailed + "Could not open file \"/no/such\"");

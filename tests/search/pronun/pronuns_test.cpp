@@ -190,6 +190,15 @@ TEST_F(Pronuns, BadFilesAreRefusedWithAText) {
     EXPECT_FALSE(load(block(demo::boundaryDeletionRules()), 1));
     EXPECT_TRUE(load(block(demo::boundaryDeletionRules()), 0));
     EXPECT_EQ(session_.lastError(), kBadDialect);
+
+    // The reason stays when the path does not fit: only the path's end is kept, so that the text fills its room.
+    const std::string farAway = "/no/" + std::string(300, 'p') + "/end";
+    const std::string reason = "zynObjRead failed: Could not open raw file ";
+    const size_t kept = 255 - reason.size() - std::string_view("\"...\"").size();
+    EXPECT_FALSE(zynPronunCreateFromFile(session_, farAway.c_str(), 0));
+    EXPECT_EQ(session_.lastError(), reason + "\"..." + farAway.substr(farAway.size() - kept) + "\"");
+    EXPECT_FALSE(zynPronunCreateFromFile(session_, "/no/such", 0));
+    EXPECT_EQ(session_.lastError(), reason + "\"/no/such\"");
 }
 
 TEST_F(Pronuns, BadCallsAreRefused) {

@@ -190,7 +190,8 @@ TEST_F(WaveFile, NamesWhatIsWrongWithAFile) {
     for (const auto& [file, text] : cases) EXPECT_EQ(errorOf(file), text);
 
     GS_Result result;
-    EXPECT_FALSE(riffReadWave(result, File::openForReading("/dev/zero").get()));
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> endless(std::fopen("/dev/zero", "rb"), &std::fclose);
+    EXPECT_FALSE(riffReadWave(result, endless.get()));
 }
 
 TEST_F(WaveFile, RefusesAudioThatWouldNotFitTheHeapOnceDecoded) {
@@ -229,7 +230,7 @@ TEST_F(WaveFile, ThePublicCallsReportFilesThatCannotBeUsed) {
     EXPECT_FALSE(zynWaveFromFile(session_, path_.c_str(), nullptr, nullptr, nullptr));
     EXPECT_EQ(session_.lastError(), "zynWaveFromFile failed: Could not open file");
     EXPECT_FALSE(zynWaveFromFile(session_, folder_.path().c_str(), nullptr, nullptr, nullptr));
-    EXPECT_EQ(session_.lastError(), "zynWaveFromFile failed: riffReadWave");
+    EXPECT_EQ(session_.lastError(), "zynWaveFromFile failed: Could not open file");
 
     const Samples samples(20000);
     for (const uint32_t count : {5, 20000}) {  // the short one fails only when the file is closed
