@@ -18,6 +18,10 @@ constexpr double kSmallWordShare = 0.35;
 constexpr double kCommaShare = 0.12;
 constexpr size_t kLongestWord = 8;  // letters; longer ones are mostly surnames
 constexpr size_t kRoomsPerUtterance = 2;
+// Synthetic speech, and recordings that an editor padded, pause in exact zeros. After those the front end's running
+// mean lies far below that of any room, and the first features of speech saturate: a model that never heard that
+// misses it. So many utterances are also heard with exact zeros around them.
+constexpr double kDigitalSilenceShare = 0.25;
 
 // Mostly as short as a command, when the front end's running mean is still that of the quiet before it.
 std::string randomText(const std::vector<std::string_view>& words, Dice& dice) {
@@ -56,6 +60,11 @@ Examples utteranceExamples(const std::vector<std::string_view>& words, size_t nu
     featureExtractorInitMfcc(frontEnd, nullptr, imfccddConfigCreate(kMfccParams));
     Examples examples;
     for (size_t room = 0; room < kRoomsPerUtterance; ++room) examples.add(recordIn(randomRoom(dice), speech), frontEnd);
+    if (dice.chance(kDigitalSilenceShare)) {
+        Room silent = randomRoom(dice);
+        silent.noiseSigma = 0;
+        examples.add(recordIn(silent, speech), frontEnd);
+    }
     return examples;
 }
 

@@ -1,6 +1,7 @@
 // Plain audio at 16 kHz. The same arguments give the same samples in every build.
 //
-// Digital silence saturates the first MFCC feature, so a quiet stretch should be noise with a sigma of 30 or more.
+// Digital silence saturates the first MFCC feature where speech follows it, so a quiet stretch should be noise with a
+// sigma of 30 or more, unless the silence itself is what is tried.
 #pragma once
 
 #include <cstddef>

@@ -22,7 +22,7 @@ struct Talker {
 
 struct Room {
     double speechRms = 2500;
-    double noiseSigma = 40;  // 250 leaves an SNR of 20 dB; below 30 the front end saturates
+    double noiseSigma = 40;  // 250 leaves an SNR of 20 dB; 0 is digital silence; below 30 the front end saturates
     double rumble = 0;       // 0 is white noise; towards 1 it is ever deeper
     int32_t seed = 1;        // of the noise
     int quietBeforeMs = 500;

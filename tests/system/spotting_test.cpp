@@ -46,6 +46,25 @@ TEST_P(SpottingVoice, HearsEachCommandWhereItWasSaidAndNothingElse) {
     }
 }
 
+// Synthetic speech, and a recording padded by an editor, pause in exact zeros: the front end's running mean then
+// falls far below that of any quiet room, and the speech after it stands out further than any that has a noise floor.
+TEST_P(SpottingVoice, HearsCommandsBetweenDigitalSilencesAsBetweenNoise) {
+    const Talker talker = {.voice = GetParam()};
+    EnglishRecognizer english;
+    english.attach(english.spotterFor(kPhrases));
+    for (const double noiseSigma : {0.0, 40.0}) {
+        const Room room = {.noiseSigma = noiseSigma, .quietBeforeMs = 1500, .quietAfterMs = 1500};
+        Samples audio;
+        for (const std::string& phrase : kPhrases) audio = joined({audio, synthesise(phrase, talker, room).samples});
+        for (const uint16_t mode : {RECOG_PIPE_DECODE, RECOG_PIPE_SDET_DECODE}) {
+            SCOPED_TRACE(testing::Message() << "noise " << noiseSigma << ", mode " << mode);
+            std::vector<std::string> heard;
+            for (const Spot& spot : english.listen(audio, mode)) heard.push_back(spot.phrase);
+            EXPECT_EQ(heard, kPhrases);
+        }
+    }
+}
+
 TEST(Spotting, AlignsWordsAndPhonesInTheMiddleOfASentence) {
     const Speech speech = synthesise("please find my glasses now", {.voice = "rms"});
     const std::span<const demo::SpokenPhone> said = std::span(speech.phones).subspan(4, 12);  // without "p l iy z"

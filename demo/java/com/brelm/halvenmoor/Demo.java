@@ -8,7 +8,8 @@ import java.util.Arrays;
 /**
  * An application in small: waits for the wake phrase, takes commands, and prints each callback.
  *
- * <p>Arguments: the acoustic model, the pronunciation model, the wake phrase's search, and then the commands.
+ * <p>Arguments: the acoustic model, the pronunciation model, the wake phrase's search, and then the commands. It
+ * listens until its standard input ends.
  */
 public final class Demo extends RecognizerNative {
     private boolean confirmed;
@@ -27,7 +28,7 @@ public final class Demo extends RecognizerNative {
     }
 
     private void listen(String acousticModel, String pronunciationModel, String wakeSearch, String[] commands)
-            throws IOException, InterruptedException {
+            throws IOException {
         require(recogInit(), "start the service");
         require(recogLoad(acousticModel, pronunciationModel), "load the models");
         require(recogLoadTrigger(Files.readAllBytes(Path.of(acousticModel)), Files.readAllBytes(Path.of(wakeSearch))),
@@ -35,8 +36,11 @@ public final class Demo extends RecognizerNative {
         recogConfig("Timeout", "5");
         require(recogStartSearch(recogCreateSearch(commands), 0), "build a search for the commands");
 
-        // A device's daemon never stops. The stand-in hangs up after its recording, and that ends the worker.
-        while (recogRun()) Thread.sleep(100);
+        // A device's daemon streams until it is told to stop, and so does the stand-in that scripts/demo starts. It
+        // closes standard input once its recording is over; pausing then stops the stream as an application would.
+        require(recogRun(), "listen");
+        while (System.in.read() != -1) continue;
+        require(recogPause(), "stop listening");
         recogDestroy();
     }
 
@@ -46,7 +50,7 @@ public final class Demo extends RecognizerNative {
         System.exit(1);
     }
 
-    public static void main(String[] arguments) throws IOException, InterruptedException {
+    public static void main(String[] arguments) throws IOException {
         String[] commands = Arrays.copyOfRange(arguments, 3, arguments.length);
         new Demo().listen(arguments[0], arguments[1], arguments[2], commands);
     }
