@@ -1,5 +1,4 @@
 // Trains a float two-layer net.
-#include <optional>
 
 #include "acoustic/net/kernels.h"
 #include "acoustic/net/nn_float.h"
@@ -32,32 +31,32 @@ private:
     void updateOutputLayer(const Sample& sample) {
         const std::span<const float> hidden = evaluator_.hidden;
         std::ranges::fill(hiddenErrors_, 0.0f);
-        std::optional<Step> waiting;  // for a second row to take its step with
+        Step waiting;  // for a second row to take its step with, when it has a row
         for (size_t output = 0; output < sample.outputs.size(); ++output) {
             if (!sample.outputs[output]) continue;
             const float error = errorOf(sample, output, evaluator_.outputs[output]);
             const Step step = {outputWeights_.subspan(output * hidden.size(), hidden.size()), error, -rate_ * error};
             if (!options_.updateHidden) {
                 addScaled(step.row, step.factor, hidden);
-            } else if (waiting) {
-                gatherAndStepTwoRows(hiddenErrors_, {waiting->error, step.error}, {waiting->row, step.row},
-                                     {waiting->factor, step.factor}, hidden);
-                waiting.reset();
+            } else if (!waiting.row.empty()) {
+                gatherAndStepTwoRows(hiddenErrors_, {waiting.error, step.error}, {waiting.row, step.row},
+                                     {waiting.factor, step.factor}, hidden);
+                waiting = {};
             } else {
                 waiting = step;
             }
         }
-        if (waiting) {
-            addScaled(hiddenErrors_, waiting->error, waiting->row);
-            addScaled(waiting->row, waiting->factor, hidden);
+        if (!waiting.row.empty()) {
+            addScaled(hiddenErrors_, waiting.error, waiting.row);
+            addScaled(waiting.row, waiting.factor, hidden);
         }
     }
 
     // The hidden errors gather each row's weights as they were before its step.
     struct Step {
         std::span<float> row;
-        float error;
-        float factor;
+        float error = 0;
+        float factor = 0;
     };
 
     // A unit that sat the step out had no part in the error, so its weights stay.
