@@ -120,6 +120,14 @@ private:
     static constexpr uint32_t kNowhere = UINT32_MAX;
     static constexpr uint16_t kNoEntry = 0xFFFF;
 
+    // What a plain spotter's frame step knows of a state before it looks: whether it is a link of a chain (no entry
+    // state, and its only way in is from the next state); for such a link whether the way in beats staying on equal
+    // scores, which the two records decide; and whether the way in is bare: the next state leads nowhere else, so
+    // that no word or phone ends on it, and this one leads on only to the state before.
+    static constexpr uint8_t kChainLink = 0x01;
+    static constexpr uint8_t kArrivalWinsTie = 0x02;
+    static constexpr uint8_t kBareArrival = 0x04;
+
     // Where a state's token for the next frame is written. Only loop states are read after they were processed, so
     // only they need a second place; all others are updated where they are.
     Token& nextToken(uint32_t state) { return state < search_.numLoopStates ? nextLoopTokens_[state] : tokens_[state]; }
@@ -128,6 +136,7 @@ private:
     bool hasFixedStore() const { return search_.backTableSize > 0; }
     BackEntry rootEntry() const { return {Level::kWord, kRootLabel, frame_, 0, kNoLink}; }
 
+    void noteChainLinks();
     void resetToken(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void commitLoopStates();
@@ -143,6 +152,7 @@ private:
     HeapVector<int16_t> startScores_;
     HeapVector<uint16_t> entryIndex_;    // per state: its place among the entry states, or kNoEntry
     HeapVector<amodel2> recordOfState_;  // the search's record of each state, one load away for the frame step
+    HeapVector<uint8_t> chainLinks_;     // per state, taken with the records: kChainLink and the rest
     HeapVector<int16_t> lengthBias_;     // per state, with kDelayAsap
     Owned<Names> ownNames_;
     SpotDecision decision_{*this};

@@ -73,9 +73,11 @@ private:
           search_(decoder.search_),
           tokens_(decoder.tokens_),
           records_(decoder.recordOfState_.data()),
+          chainLinks_(decoder.chainLinks_.data()),
           scores_(decoder.scoreVector_.data()),
           penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
+          recordsStates_(decoder.levelFlags_ & kLevelStateEntries),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
 
     bool isSpotting() const { return kIsPlain || decoder_.isSpotting(); }
@@ -124,6 +126,8 @@ private:
             ++processed;
             if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
                 holdState(state);
+            } else if (kIsPlain && (chainLinks_[state] & kChainLink)) {
+                advanceChainLink(state);
             } else {
                 advanceState(state);
             }
@@ -161,6 +165,46 @@ private:
         }
         if (isPerPhrase() && hasMark(state, kMarkOutsideSubset)) addSpeakerScore(token, record);
         setScore(token, score);
+    }
+
+    // The same for most of a plain spotter's states, with what the chain settles taken as settled.
+    void advanceChainLink(uint32_t state) {
+        const uint32_t predecessor = state + 1;
+        const Token& own = tokens_[state];
+        const Token& arriving = tokens_[predecessor];
+        const amodel2& record = recordOf(state);
+
+        int32_t best = own.score + penalties_.overstay(record, durationOf(own));
+        bool enters = false;
+        if (arriving.entryFrame <= now_) {
+            const int32_t score = arriving.score + penalties_.shortfall(recordOf(predecessor), durationOf(arriving));
+            enters = score > best || (score == best && (chainLinks_[state] & kArrivalWinsTie));
+            if (enters) best = score;
+        }
+        const int32_t score = best + acousticScore(record) - record.penalty;
+        if (now_ - own.entryFrame > kMaxTokenAge) {
+            tokens_[state] = {};
+            return;
+        }
+        if (score < threshold_) return pruneState(state);
+        if (enters && (chainLinks_[state] & kBareArrival)) {
+            enterBarely(state);
+        } else if (enters) {
+            enterState(state, predecessor, score);
+        }
+        setScore(tokens_[state], score);
+    }
+
+    // As enterState, with nothing to record on the way in but the state left, if the levels ask for it.
+    void enterBarely(uint32_t state) {
+        const uint32_t predecessor = state + 1;
+        Token& token = tokens_[state] = tokens_[predecessor];
+        token.entryFrame = now_ + 1;
+        current_ = state;
+        if (recordsStates_) {
+            token.link = addBackEntry({Level::kState, decoder_.stateLabel(predecessor), now_, token.score, token.link});
+        }
+        if (!tokens_[state - 1].isActive()) decoder_.resetToken(state - 1, now_ + 1);
     }
 
     // The state's token stays and takes the frame's score, without competition or pruning.
@@ -303,9 +347,11 @@ private:
     const std::span<Token> tokens_;
     // What every state reads, held here: the compiler cannot know that the sweep's stores leave the decoder's copies.
     const amodel2* const records_;  // one for each state
+    const uint8_t* const chainLinks_;
     const int16_t* const scores_;
     const DurationPenalties penalties_;
     const uint16_t now_;
+    const bool recordsStates_;
     const int32_t garbage_;  // a spotter scores against it
 
     int32_t threshold_ = 0;
@@ -329,6 +375,17 @@ void FastSearch::searchFrame() {
     collectHistory();
     beam_ = adaptBeam(beam_, tuning_, noteNeededSlots(), search_.numStates);
     ++frame_;
+}
+
+void FastSearch::noteChainLinks() {
+    chainLinks_.assign(search_.numStates, 0);
+    for (uint32_t state = search_.numLoopStates; state < search_.numStates; ++state) {
+        if (search_.predCount[state] != kChainArc || entryIndex_[state] != kNoEntry) continue;
+        chainLinks_[state] = kChainLink;
+        if (winsTie(recordOfState_[state + 1], recordOfState_[state])) chainLinks_[state] |= kArrivalWinsTie;
+        if (state > 0 && search_.succCount[state + 1] == kChainArc && search_.succCount[state] == kChainArc)
+            chainLinks_[state] |= kBareArrival;
+    }
 }
 
 // Leaves the state awake but without a path.
