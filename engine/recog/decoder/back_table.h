@@ -136,7 +136,7 @@ inline BackLink BackTable::add(const BackEntry& entry) {
     }
     const BackLink index = form_ == LinkForm::kShort ? nextFree(shortLinks_) : nextFree(longLinks_);
     writeLink(index, entry.level, entry.previous);
-    cursor_ = index + 1 == capacity() ? 0 : index + 1;  // past the entry just taken
+    cursor_ = index;
     --freeCount_;
 
     labels_[index] = entry.label;
