@@ -21,9 +21,10 @@ Samples unbrokenSpeech() {
     return audio;
 }
 
-void saveSpotter(const std::string& path) {
+void saveSpotter(const std::string& path, const std::vector<std::string>& phrases) {
     EnglishRecognizer builder;
-    const SearchPtr spotter = builder.spotterFor({kCommands.begin(), kCommands.begin() + kPhraseCount});
+    const SearchPtr spotter = builder.spotterFor(
+        phrases.empty() ? std::vector<std::string>(kCommands.begin(), kCommands.begin() + kPhraseCount) : phrases);
     builder.checked(zynSearchSaveToFile(builder.session(), spotter.get(), path.c_str()));
 }
 

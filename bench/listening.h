@@ -11,8 +11,9 @@ namespace zyn::test {
 // Without a pause, and without any of the commands.
 Samples unbrokenSpeech();
 
-// Built by another recogniser, so that the pronunciation model and the compiler stay out of the measurements.
-void saveSpotter(const std::string& path);
+// Built by another recogniser, so that the pronunciation model and the compiler stay out of the measurements. By
+// default for the first ten commands.
+void saveSpotter(const std::string& path, const std::vector<std::string>& phrases = {});
 
 void attachSpotter(EnglishRecognizer& english, const std::string& path);
 
