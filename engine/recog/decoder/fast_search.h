@@ -122,11 +122,12 @@ private:
 
     // What a plain spotter's frame step knows of a state before it looks: whether it is a link of a chain (no entry
     // state, and its only way in is from the next state); for such a link whether the way in beats staying on equal
-    // scores, which the two records decide; and whether the way in is bare: the next state leads nowhere else, so
-    // that no word or phone ends on it, and this one leads on only to the state before.
+    // scores, which the two records decide; and whether the way in is bare: the only state that this one leads on to
+    // is the one before, and no word or phone ends on leaving the next state, or no word and phones are not recorded.
     static constexpr uint8_t kChainLink = 0x01;
     static constexpr uint8_t kArrivalWinsTie = 0x02;
     static constexpr uint8_t kBareArrival = 0x04;
+    static constexpr uint8_t kBareUnlessPhones = 0x08;
 
     // Where a state's token for the next frame is written. Only loop states are read after they were processed, so
     // only they need a second place; all others are updated where they are.

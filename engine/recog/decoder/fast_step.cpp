@@ -3,6 +3,7 @@
 // The states are swept in rising order and updated in place. That works because a state's predecessors have higher
 // numbers, so they still hold the last frame's tokens when it is their turn to be read. The exception are the loop
 // states, which come first and keep their new tokens aside until the sweep is over.
+#include <algorithm>
 #include <cstdio>
 
 #include "recog/decoder/fast_search.h"
@@ -78,6 +79,7 @@ private:
           penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
           recordsStates_(decoder.levelFlags_ & kLevelStateEntries),
+          bareArrivals_(decoder.levelFlags_ & kLevelPhones ? kBareArrival : kBareArrival | kBareUnlessPhones),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
 
     bool isSpotting() const { return kIsPlain || decoder_.isSpotting(); }
@@ -187,7 +189,7 @@ private:
             return;
         }
         if (score < threshold_) return pruneState(state);
-        if (enters && (chainLinks_[state] & kBareArrival)) {
+        if (enters && (chainLinks_[state] & bareArrivals_)) {
             enterBarely(state);
         } else if (enters) {
             enterState(state, predecessor, score);
@@ -352,7 +354,8 @@ private:
     const DurationPenalties penalties_;
     const uint16_t now_;
     const bool recordsStates_;
-    const int32_t garbage_;  // a spotter scores against it
+    const uint8_t bareArrivals_;  // the chain links' flags of a way in that records no more than the state left
+    const int32_t garbage_;       // a spotter scores against it
 
     int32_t threshold_ = 0;
     uint32_t current_ = kNowhere;
@@ -378,13 +381,25 @@ void FastSearch::searchFrame() {
 }
 
 void FastSearch::noteChainLinks() {
+    const auto endsOnly = [&](uint32_t state, auto isAllowed) {
+        const StateArcs arcs = successorsOf(search_, state);
+        return std::all_of(arcs.begin(), arcs.end(), isAllowed);
+    };
+    const auto isState = [&](uint32_t arc) { return isStateArc(search_, arc); };
+    const auto isNoWord = [&](uint32_t arc) { return !isWordArc(search_, arc); };
+    const auto leadsOnlyBack = [&](uint32_t state) {
+        const StateArcs arcs = successorsOf(search_, state);
+        return state > 0 && std::count_if(arcs.begin(), arcs.end(), isState) == 1 &&
+               *std::find_if(arcs.begin(), arcs.end(), isState) == state - 1;
+    };
     chainLinks_.assign(search_.numStates, 0);
     for (uint32_t state = search_.numLoopStates; state < search_.numStates; ++state) {
         if (search_.predCount[state] != kChainArc || entryIndex_[state] != kNoEntry) continue;
         chainLinks_[state] = kChainLink;
         if (winsTie(recordOfState_[state + 1], recordOfState_[state])) chainLinks_[state] |= kArrivalWinsTie;
-        if (state > 0 && search_.succCount[state + 1] == kChainArc && search_.succCount[state] == kChainArc)
-            chainLinks_[state] |= kBareArrival;
+        if (!leadsOnlyBack(state)) continue;
+        if (endsOnly(state + 1, isState)) chainLinks_[state] |= kBareArrival;
+        if (endsOnly(state + 1, isNoWord)) chainLinks_[state] |= kBareUnlessPhones;
     }
 }
 
