@@ -84,15 +84,29 @@ void EnglishRecognizer::attach(SearchPtr search, int8_t resultLevel) {
 }
 
 std::vector<Spot> EnglishRecognizer::listen(std::span<const int16_t> audio, uint16_t mode, size_t bufferLength) {
-    startCold();
     std::vector<Spot> spots;
+    for (const Hypothesis& heard : listenAligned(audio, mode, bufferLength))
+        spots.push_back(
+            {replaced(heard.text, '_', ' '), heard.score, heard.words.front().startMs, heard.words.back().endMs});
+    return spots;
+}
+
+std::vector<Hypothesis> EnglishRecognizer::listenAligned(std::span<const int16_t> audio, uint16_t mode,
+                                                         size_t bufferLength) {
+    startCold();
+    std::vector<Hypothesis> spots;
     for (std::span<const int16_t> rest = audio; !rest.empty(); checked(zynRecogReset(session_, recog()))) {
         const auto resetAtMs = static_cast<int>((audio.size() - rest.size()) / (kSamplesPerSecond / 1000));
         if (pipeUtterance(rest, mode, bufferLength) != RECOG_DONE) continue;
-        if (const std::optional<Hypothesis> heard = nextResult()) {
+        if (std::optional<Hypothesis> heard = nextResult()) {
             const int offsetMs = resetAtMs + decodedFromMs(mode);
-            spots.push_back({replaced(heard->text, '_', ' '), heard->score, offsetMs + heard->words.front().startMs,
-                             offsetMs + heard->words.back().endMs});
+            for (std::vector<Stretch>* level : {&heard->words, &heard->phones}) {
+                for (Stretch& stretch : *level) {
+                    stretch.startMs += offsetMs;
+                    stretch.endMs += offsetMs;
+                }
+            }
+            spots.push_back(std::move(*heard));
         }
     }
     return spots;

@@ -74,6 +74,9 @@ public:
     // Pipes all of the audio from a cold start, resetting after each utterance as the service does.
     std::vector<Spot> listen(std::span<const int16_t> audio, uint16_t mode = RECOG_PIPE_SDET_DECODE,
                              size_t bufferLength = kBufferSamples);
+    // The same, with all that the result level gives of each spot, its times in the audio that it was given.
+    std::vector<Hypothesis> listenAligned(std::span<const int16_t> audio, uint16_t mode = RECOG_PIPE_SDET_DECODE,
+                                          size_t bufferLength = kBufferSamples);
 
     // Pipes the audio from a cold start until the utterance ends. A spot is one hypothesis; an N-best search gives all.
     std::vector<Hypothesis> recognise(std::span<const int16_t> audio, uint16_t mode = RECOG_PIPE_DECODE);

@@ -179,6 +179,9 @@ protected:
 
     // State entries carry the state's number where that fits a label, and otherwise only its score slot.
     bool hasStateIds() const { return search_.numStates <= kUnlabelled; }
+    uint16_t stateLabel(uint32_t state) const {
+        return hasStateIds() ? static_cast<uint16_t>(state) : stateRecordOf(search_, state).model;
+    }
 
     const searchfC16& search_;
     Tuning tuning_;
@@ -191,10 +194,6 @@ protected:
     HeapVector<uint8_t> modelNeeded_;
 
 private:
-    uint16_t stateLabel(uint32_t state) const {
-        return hasStateIds() ? static_cast<uint16_t>(state) : stateRecordOf(search_, state).model;
-    }
-
     HeapVector<const Names*> names_;
     bool alternatesFrames_;
 };

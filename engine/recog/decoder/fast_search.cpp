@@ -128,6 +128,7 @@ void FastSearch::resetSearchState(bool release) {
     // Taken afresh with each utterance, so that the durations that tailoring writes into the search count from then on.
     recordOfState_.resize(search_.numStates);
     for (uint32_t state = 0; state < search_.numStates; ++state) recordOfState_[state] = stateRecordOf(search_, state);
+    noteChainLinks();
 
     std::fill(tokens_.begin(), tokens_.end(), Token{});
     std::fill(nextLoopTokens_.begin(), nextLoopTokens_.end(), Token{});

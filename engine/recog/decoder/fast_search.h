@@ -120,6 +120,15 @@ private:
     static constexpr uint32_t kNowhere = UINT32_MAX;
     static constexpr uint16_t kNoEntry = 0xFFFF;
 
+    // What a plain spotter's frame step knows of a state before it looks: whether it is a link of a chain (no entry
+    // state, and its only way in is from the next state); for such a link whether the way in beats staying on equal
+    // scores, which the two records decide; and whether the way in is bare: the only state that this one leads on to
+    // is the one before, and no word or phone ends on leaving the next state, or no word and phones are not recorded.
+    static constexpr uint8_t kChainLink = 0x01;
+    static constexpr uint8_t kArrivalWinsTie = 0x02;
+    static constexpr uint8_t kBareArrival = 0x04;
+    static constexpr uint8_t kBareUnlessPhones = 0x08;
+
     // Where a state's token for the next frame is written. Only loop states are read after they were processed, so
     // only they need a second place; all others are updated where they are.
     Token& nextToken(uint32_t state) { return state < search_.numLoopStates ? nextLoopTokens_[state] : tokens_[state]; }
@@ -128,6 +137,7 @@ private:
     bool hasFixedStore() const { return search_.backTableSize > 0; }
     BackEntry rootEntry() const { return {Level::kWord, kRootLabel, frame_, 0, kNoLink}; }
 
+    void noteChainLinks();
     void resetToken(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void activateSuccessors(uint32_t state, uint16_t entryFrame, int16_t loopScore = kNoPathScore);
     void commitLoopStates();
@@ -143,6 +153,7 @@ private:
     HeapVector<int16_t> startScores_;
     HeapVector<uint16_t> entryIndex_;    // per state: its place among the entry states, or kNoEntry
     HeapVector<amodel2> recordOfState_;  // the search's record of each state, one load away for the frame step
+    HeapVector<uint8_t> chainLinks_;     // per state, taken with the records: kChainLink and the rest
     HeapVector<int16_t> lengthBias_;     // per state, with kDelayAsap
     Owned<Names> ownNames_;
     SpotDecision decision_{*this};

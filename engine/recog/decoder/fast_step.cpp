@@ -3,6 +3,7 @@
 // The states are swept in rising order and updated in place. That works because a state's predecessors have higher
 // numbers, so they still hold the last frame's tokens when it is their turn to be read. The exception are the loop
 // states, which come first and keep their new tokens aside until the sweep is over.
+#include <algorithm>
 #include <cstdio>
 
 #include "recog/decoder/fast_search.h"
@@ -73,9 +74,12 @@ private:
           search_(decoder.search_),
           tokens_(decoder.tokens_),
           records_(decoder.recordOfState_.data()),
+          chainLinks_(decoder.chainLinks_.data()),
           scores_(decoder.scoreVector_.data()),
           penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
+          recordsStates_(decoder.levelFlags_ & kLevelStateEntries),
+          bareArrivals_(decoder.levelFlags_ & kLevelPhones ? kBareArrival : kBareArrival | kBareUnlessPhones),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
 
     bool isSpotting() const { return kIsPlain || decoder_.isSpotting(); }
@@ -124,6 +128,8 @@ private:
             ++processed;
             if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
                 holdState(state);
+            } else if (kIsPlain && (chainLinks_[state] & kChainLink)) {
+                advanceChainLink(state);
             } else {
                 advanceState(state);
             }
@@ -161,6 +167,46 @@ private:
         }
         if (isPerPhrase() && hasMark(state, kMarkOutsideSubset)) addSpeakerScore(token, record);
         setScore(token, score);
+    }
+
+    // The same for most of a plain spotter's states, with what the chain settles taken as settled.
+    void advanceChainLink(uint32_t state) {
+        const uint32_t predecessor = state + 1;
+        const Token& own = tokens_[state];
+        const Token& arriving = tokens_[predecessor];
+        const amodel2& record = recordOf(state);
+
+        int32_t best = own.score + penalties_.overstay(record, durationOf(own));
+        bool enters = false;
+        if (arriving.entryFrame <= now_) {
+            const int32_t score = arriving.score + penalties_.shortfall(recordOf(predecessor), durationOf(arriving));
+            enters = score > best || (score == best && (chainLinks_[state] & kArrivalWinsTie));
+            if (enters) best = score;
+        }
+        const int32_t score = best + acousticScore(record) - record.penalty;
+        if (now_ - own.entryFrame > kMaxTokenAge) {
+            tokens_[state] = {};
+            return;
+        }
+        if (score < threshold_) return pruneState(state);
+        if (enters && (chainLinks_[state] & bareArrivals_)) {
+            enterBarely(state);
+        } else if (enters) {
+            enterState(state, predecessor, score);
+        }
+        setScore(tokens_[state], score);
+    }
+
+    // As enterState, with nothing to record on the way in but the state left, if the levels ask for it.
+    void enterBarely(uint32_t state) {
+        const uint32_t predecessor = state + 1;
+        Token& token = tokens_[state] = tokens_[predecessor];
+        token.entryFrame = now_ + 1;
+        current_ = state;
+        if (recordsStates_) {
+            token.link = addBackEntry({Level::kState, decoder_.stateLabel(predecessor), now_, token.score, token.link});
+        }
+        if (!tokens_[state - 1].isActive()) decoder_.resetToken(state - 1, now_ + 1);
     }
 
     // The state's token stays and takes the frame's score, without competition or pruning.
@@ -303,10 +349,13 @@ private:
     const std::span<Token> tokens_;
     // What every state reads, held here: the compiler cannot know that the sweep's stores leave the decoder's copies.
     const amodel2* const records_;  // one for each state
+    const uint8_t* const chainLinks_;
     const int16_t* const scores_;
     const DurationPenalties penalties_;
     const uint16_t now_;
-    const int32_t garbage_;  // a spotter scores against it
+    const bool recordsStates_;
+    const uint8_t bareArrivals_;  // the chain links' flags of a way in that records no more than the state left
+    const int32_t garbage_;       // a spotter scores against it
 
     int32_t threshold_ = 0;
     uint32_t current_ = kNowhere;
@@ -329,6 +378,29 @@ void FastSearch::searchFrame() {
     collectHistory();
     beam_ = adaptBeam(beam_, tuning_, noteNeededSlots(), search_.numStates);
     ++frame_;
+}
+
+void FastSearch::noteChainLinks() {
+    const auto endsOnly = [&](uint32_t state, auto isAllowed) {
+        const StateArcs arcs = successorsOf(search_, state);
+        return std::all_of(arcs.begin(), arcs.end(), isAllowed);
+    };
+    const auto isState = [&](uint32_t arc) { return isStateArc(search_, arc); };
+    const auto isNoWord = [&](uint32_t arc) { return !isWordArc(search_, arc); };
+    const auto leadsOnlyBack = [&](uint32_t state) {
+        const StateArcs arcs = successorsOf(search_, state);
+        return state > 0 && std::count_if(arcs.begin(), arcs.end(), isState) == 1 &&
+               *std::find_if(arcs.begin(), arcs.end(), isState) == state - 1;
+    };
+    chainLinks_.assign(search_.numStates, 0);
+    for (uint32_t state = search_.numLoopStates; state < search_.numStates; ++state) {
+        if (search_.predCount[state] != kChainArc || entryIndex_[state] != kNoEntry) continue;
+        chainLinks_[state] = kChainLink;
+        if (winsTie(recordOfState_[state + 1], recordOfState_[state])) chainLinks_[state] |= kArrivalWinsTie;
+        if (!leadsOnlyBack(state)) continue;
+        if (endsOnly(state + 1, isState)) chainLinks_[state] |= kBareArrival;
+        if (endsOnly(state + 1, isNoWord)) chainLinks_[state] |= kBareUnlessPhones;
+    }
 }
 
 // Leaves the state awake but without a path.
