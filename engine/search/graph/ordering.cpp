@@ -1,5 +1,9 @@
 #include "search/graph/ordering.h"
 
+#include <numeric>
+#include <queue>
+#include <span>
+
 #include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 
@@ -29,21 +33,38 @@ public:
         return loopNodes;
     }
 
-    // Appends the other nodes to the order, in ascending sweeps that take each node once its predecessors are in.
+    // Appends the other nodes to the order as ascending sweeps would, each of which takes every node whose
+    // predecessors are in by the time the sweep comes to it. The nodes that are ready when a sweep begins, and those
+    // that become ready ahead of it, are taken in ascending order; the ones that become ready behind it wait for the
+    // next sweep. So a chain numbered backwards costs no more than one numbered forwards.
     void completeOrder(HeapVector<NodeIndex>& order) {
         for (const NodeIndex index : order) waiting_[index] = false;
-        HeapVector<NodeIndex> rest;
+        HeldUp heldUp = findHeldUpNodes();
+
+        std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> thisSweep;
+        HeapVector<NodeIndex> nextSweep;
         for (NodeIndex index = first_; index < end(); ++index) {
-            if (waiting_[index]) rest.push_back(index);
+            if (waiting_[index] && heldUp.waitingPredecessors[index] == 0) nextSweep.push_back(index);
         }
-        const auto place = [&](NodeIndex index) {
-            if (anyWaits(graph_[index].predecessors, end())) return false;
-            waiting_[index] = false;
-            order.push_back(index);
-            return true;
-        };
-        while (std::erase_if(rest, place) > 0) continue;
-        order.insert(order.end(), rest.begin(), rest.end());  // only behind a loop that nothing broke
+        while (!nextSweep.empty()) {
+            for (const NodeIndex index : std::exchange(nextSweep, {})) thisSweep.push(index);
+            for (; !thisSweep.empty(); thisSweep.pop()) {
+                const NodeIndex index = thisSweep.top();
+                waiting_[index] = false;
+                order.push_back(index);
+                for (const NodeIndex successor : heldUp.by(index)) {
+                    if (--heldUp.waitingPredecessors[successor] > 0) continue;
+                    if (successor > index) {
+                        thisSweep.push(successor);
+                    } else {
+                        nextSweep.push_back(successor);
+                    }
+                }
+            }
+        }
+        for (NodeIndex index = first_; index < end(); ++index) {
+            if (waiting_[index]) order.push_back(index);  // only behind a loop that nothing broke
+        }
     }
 
 private:
@@ -53,6 +74,40 @@ private:
         const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
         allowance_.spend(found - list.begin());
         return found != list.end();
+    }
+
+    // For each waiting node, how many of its predecessor entries wait; for each node, the waiting nodes whose
+    // predecessors it is among, once for each entry.
+    struct HeldUp {
+        HeapVector<uint32_t> waitingPredecessors;
+        HeapVector<uint32_t> firstHeld;  // into held, by node, and one more
+        HeapVector<NodeIndex> held;
+
+        std::span<const NodeIndex> by(NodeIndex index) const {
+            return std::span(held).subspan(firstHeld[index], firstHeld[index + 1] - firstHeld[index]);
+        }
+    };
+
+    HeldUp findHeldUpNodes() const {
+        HeldUp heldUp{HeapVector<uint32_t>(end()), HeapVector<uint32_t>(end() + 1), {}};
+        const auto forEachWaitingArc = [&](auto visit) {
+            for (NodeIndex index = first_; index < end(); ++index) {
+                if (!waiting_[index]) continue;
+                for (const NodeIndex predecessor : graph_[index].predecessors) {
+                    if (waits(predecessor, end())) visit(predecessor, index);
+                }
+            }
+        };
+        forEachWaitingArc([&](NodeIndex predecessor, NodeIndex index) {
+            ++heldUp.waitingPredecessors[index];
+            ++heldUp.firstHeld[predecessor + 1];
+        });
+        std::partial_sum(heldUp.firstHeld.begin(), heldUp.firstHeld.end(), heldUp.firstHeld.begin());
+        heldUp.held.resize(heldUp.firstHeld.back());
+        HeapVector<uint32_t> nextHeld(heldUp.firstHeld.begin(), heldUp.firstHeld.end() - 1);
+        forEachWaitingArc(
+            [&](NodeIndex predecessor, NodeIndex index) { heldUp.held[nextHeld[predecessor]++] = index; });
+        return heldUp;
     }
 
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
