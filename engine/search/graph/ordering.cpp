@@ -20,11 +20,13 @@ public:
 
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
+        trials_.assign(bound, {});
+        firstReading_.assign(end(), kNoReading);
         placeReadyNodes();
         HeapVector<NodeIndex> loopNodes;
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
             loopNodes.push_back(root);
-            placeFromNode(end(), root);
+            commitRoot(root);
         }
         // Trying every candidate is cubic at worst. Where that took too long, back arcs pick out the rest.
         for (NodeIndex index = first_; index < bound; ++index) {
@@ -73,7 +75,9 @@ private:
     bool anyWaits(const ArcList& list, NodeIndex bound) {
         const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
         allowance_.spend(found - list.begin());
-        return found != list.end();
+        if (found == list.end()) return false;
+        if (recording_) seenWaiting_.push_back(*found);
+        return true;
     }
 
     // For each waiting node, how many of its predecessor entries wait; for each node, the waiting nodes whose
@@ -116,7 +120,9 @@ private:
             const NodeIndex index = pending_.back();
             pending_.pop_back();
             allowance_.spend(1);
-            if (!waits(index, bound) || anyWaits(graph_[index].*behind, bound)) continue;
+            if (!waits(index, bound)) continue;
+            if (recording_) seenWaiting_.push_back(index);
+            if (anyWaits(graph_[index].*behind, bound)) continue;
             waiting_[index] = false;
             placed_.push_back(index);
             const ArcList& next = graph_[index].*onward;
@@ -146,15 +152,71 @@ private:
         for (NodeIndex candidate = first_; candidate < bound; ++candidate) {
             if (!waiting_[candidate]) continue;
             if (allowance_.isExceeded()) return kGraphEnd;
-            placeFromNode(bound, candidate);
-            for (const NodeIndex index : placed_) waiting_[index] = true;
-            if (placed_.size() > mostPlaced) {
+            const size_t placedCount = tryRoot(bound, candidate);
+            if (placedCount > mostPlaced) {
                 best = candidate;
-                mostPlaced = placed_.size();
+                mostPlaced = placedCount;
             }
         }
         return best;
     }
+
+    // Places the root for good, and forgets the trials that saw any node it places still waiting.
+    void commitRoot(NodeIndex root) {
+        placeFromNode(end(), root);
+        for (const NodeIndex index : placed_) {
+            for (uint32_t reading = std::exchange(firstReading_[index], kNoReading); reading != kNoReading;
+                 reading = readings_[reading].next) {
+                Trial& trial = trials_[readings_[reading].candidate];
+                if (trial.number == readings_[reading].trialNumber) trial.isKept = false;
+            }
+        }
+    }
+
+    // How many nodes the candidate would place. A trial reads nothing but whether nodes wait, and a node that
+    // waits no longer never waits again; so until one of the nodes that it saw waiting is placed, trying the candidate
+    // again would find and spend the same. Most trials see a few nodes, and most roots place a few, so most trials
+    // are kept from one choice to the next, which saves the choosing from trying every candidate every time.
+    size_t tryRoot(NodeIndex bound, NodeIndex candidate) {
+        Trial& trial = trials_[candidate];
+        if (trial.isKept) {
+            allowance_.spend(trial.spent);
+            return trial.placedCount;
+        }
+        const uint64_t spentBefore = allowance_.spent();
+        seenWaiting_ = {candidate};
+        recording_ = true;
+        placeFromNode(bound, candidate);
+        recording_ = false;
+        for (const NodeIndex index : placed_) waiting_[index] = true;
+
+        trial.placedCount = static_cast<uint32_t>(placed_.size());
+        trial.spent = allowance_.spent() - spentBefore;
+        trial.isKept = readings_.size() + seenWaiting_.size() <= kMostReadings;
+        if (!trial.isKept) return trial.placedCount;
+        ++trial.number;
+        for (const NodeIndex index : seenWaiting_) {
+            readings_.push_back({candidate, trial.number,
+                                 std::exchange(firstReading_[index], static_cast<uint32_t>(readings_.size()))});
+        }
+        return trial.placedCount;
+    }
+
+    // What trying a candidate found.
+    struct Trial {
+        uint32_t placedCount = 0;
+        uint64_t spent = 0;
+        uint32_t number = 0;  // of the candidate's trials: readings of earlier ones are stale
+        bool isKept = false;
+    };
+    // That a trial saw a node waiting. The readings of one node are chained from the latest back.
+    struct Reading {
+        NodeIndex candidate;
+        uint32_t trialNumber;
+        uint32_t next;
+    };
+    static constexpr uint32_t kNoReading = UINT32_MAX;
+    static constexpr size_t kMostReadings = size_t{1} << 22;  // beyond them, trials are not kept
 
     const Graph& graph_;
     NodeIndex first_;
@@ -162,6 +224,11 @@ private:
     HeapVector<NodeIndex> pending_;
     HeapVector<NodeIndex> placed_;
     Allowance allowance_;
+    HeapVector<Trial> trials_;  // by candidate
+    HeapVector<Reading> readings_;
+    HeapVector<uint32_t> firstReading_;  // by node
+    HeapVector<NodeIndex> seenWaiting_;
+    bool recording_ = false;
 };
 
 NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const) {
