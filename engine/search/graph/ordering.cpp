@@ -185,15 +185,16 @@ private:
         }
         const uint64_t spentBefore = allowance_.spent();
         seenWaiting_ = {candidate};
-        recording_ = true;
+        recording_ = keepsTrials_;
         placeFromNode(bound, candidate);
         recording_ = false;
         for (const NodeIndex index : placed_) waiting_[index] = true;
 
+        const uint64_t spent = allowance_.spent() - spentBefore;
         trial.placedCount = static_cast<uint32_t>(placed_.size());
-        trial.spent = allowance_.spent() - spentBefore;
-        trial.isKept = readings_.size() + seenWaiting_.size() <= kMostReadings;
-        if (!trial.isKept) return trial.placedCount;
+        trial.spent = static_cast<uint32_t>(spent);
+        trial.isKept = spent == trial.spent && makeRoomForReadings(seenWaiting_.size());
+        if (!trial.isKept) return placed_.size();
         ++trial.number;
         for (const NodeIndex index : seenWaiting_) {
             readings_.push_back({candidate, trial.number,
@@ -202,10 +203,29 @@ private:
         return trial.placedCount;
     }
 
+    // Drops the readings of trials that are no longer kept once the readings fill their room. Where the kept ones
+    // leave less than half of it, no trial is kept from then on, so that dropping never runs for each trial.
+    bool makeRoomForReadings(size_t count) {
+        if (!keepsTrials_) return false;
+        if (readings_.size() + count <= kMostReadings) return true;
+        const HeapVector<Reading> all = std::exchange(readings_, {});
+        for (uint32_t& first : firstReading_) {
+            for (uint32_t reading = std::exchange(first, kNoReading); reading != kNoReading;
+                 reading = all[reading].next) {
+                const Trial& trial = trials_[all[reading].candidate];
+                if (!trial.isKept || trial.number != all[reading].trialNumber) continue;
+                readings_.push_back({all[reading].candidate, all[reading].trialNumber, first});
+                first = static_cast<uint32_t>(readings_.size() - 1);
+            }
+        }
+        keepsTrials_ = readings_.size() + count <= kMostReadings / 2;
+        return keepsTrials_;
+    }
+
     // What trying a candidate found.
     struct Trial {
         uint32_t placedCount = 0;
-        uint64_t spent = 0;
+        uint32_t spent = 0;   // a trial that spends more is not kept
         uint32_t number = 0;  // of the candidate's trials: readings of earlier ones are stale
         bool isKept = false;
     };
@@ -216,7 +236,7 @@ private:
         uint32_t next;
     };
     static constexpr uint32_t kNoReading = UINT32_MAX;
-    static constexpr size_t kMostReadings = size_t{1} << 22;  // beyond them, trials are not kept
+    static constexpr size_t kMostReadings = size_t{1} << 20;  // of 12 bytes
 
     const Graph& graph_;
     NodeIndex first_;
@@ -229,6 +249,7 @@ private:
     HeapVector<uint32_t> firstReading_;  // by node
     HeapVector<NodeIndex> seenWaiting_;
     bool recording_ = false;
+    bool keepsTrials_ = true;
 };
 
 NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const) {
