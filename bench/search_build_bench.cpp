@@ -82,5 +82,22 @@ void compile_word_loop_ms(benchmark::State& state) {
 }
 BENCHMARK(compile_word_loop_ms)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Choices nested level after level describe a short graph that determinisation turns into sets of many of its nodes.
+// Nine levels compile; ten are refused as too large, and the refusal is timed too.
+void compile_nested_choices_ms(benchmark::State& state) {
+    const Builders builders;
+    HeapString grammar = "w0 = a;";
+    for (int level = 1; level <= state.range(); ++level) {
+        grammar += formatted(" w%d = $w%d | $w%d $w%d;", level, level - 1, level - 1, level - 1);
+    }
+    const char* const words[] = {"a"};
+    for (auto _ : state) {
+        const HeapPtr<zynSearch> search(zynSearchCreateFromGrammar(
+            builders.session, builders.recog.get(), builders.pronun.get(), grammar.c_str(), words, nullptr, 1, 1, 1));
+        state.counters["compiled"] = search != nullptr;
+    }
+}
+BENCHMARK(compile_nested_choices_ms)->Arg(9)->Arg(10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zyn

@@ -28,6 +28,7 @@ public:
     void spend(uint64_t bytes) { spent_ += bytes; }
     void spendOnScan(size_t arcCount) { spend(arcCount / kScannedArcsPerByte); }
     bool isExceeded() const { return spent_ > limit_; }
+    uint64_t spent() const { return spent_; }
 
 private:
     static constexpr uint64_t kGrowthFactor = 4;

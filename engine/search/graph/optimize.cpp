@@ -1,5 +1,6 @@
 #include "search/graph/optimize.h"
 
+#include <array>
 #include <numeric>
 #include <optional>
 
@@ -71,6 +72,53 @@ void rebuildFromStates(Graph& graph, stateVector states) {
     sortGraphArcs(graph);
 }
 
+// Sorts values below the bound in a few passes of a byte each, so that a long list costs no more per value than a
+// short one.
+void sortValuesBelow(HeapVector<uint32_t>& values, uint32_t bound, HeapVector<uint32_t>& spare) {
+    constexpr size_t kFewValues = 64;  // below this, comparing costs less than counting
+    constexpr uint32_t kDigitBits = 8;
+    constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
+    if (values.size() < kFewValues) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    spare.resize(values.size());
+    for (uint32_t shift = 0; shift < 32 && (bound - 1) >> shift != 0; shift += kDigitBits) {
+        std::array<uint32_t, kDigitMask + 1> firstOfDigit{};
+        for (const uint32_t value : values) ++firstOfDigit[(value >> shift) & kDigitMask];
+        std::exclusive_scan(firstOfDigit.begin(), firstOfDigit.end(), firstOfDigit.begin(), uint32_t{0});
+        for (const uint32_t value : values) spare[firstOfDigit[(value >> shift) & kDigitMask]++] = value;
+        values.swap(spare);
+    }
+}
+
+// Numbers the nodes by their token's block first and their index second: the order in which the members of one state
+// and the states that one set of targets leads to are listed.
+class TokenOrder {
+public:
+    explicit TokenOrder(const Partition& tokens) : tokens_(tokens) {
+        const NodeIndex nodeCount = static_cast<NodeIndex>(rankOf_.size());
+        HeapVector<uint32_t> firstOfBlock(tokens.blockCount() + 1);
+        for (NodeIndex node = 0; node < nodeCount; ++node) ++firstOfBlock[tokens.blockOf(node) + 1];
+        std::partial_sum(firstOfBlock.begin(), firstOfBlock.end(), firstOfBlock.begin());
+        for (NodeIndex node = 0; node < nodeCount; ++node) {
+            const uint32_t rank = firstOfBlock[tokens.blockOf(node)]++;
+            rankOf_[node] = rank;
+            nodeAt_[rank] = node;
+        }
+    }
+
+    uint32_t rankOf(NodeIndex node) const { return rankOf_[node]; }
+    NodeIndex nodeAt(uint32_t rank) const { return nodeAt_[rank]; }
+    uint32_t blockAt(uint32_t rank) const { return tokens_.blockOf(nodeAt_[rank]); }
+    uint32_t size() const { return static_cast<uint32_t>(nodeAt_.size()); }
+
+private:
+    const Partition& tokens_;
+    HeapVector<uint32_t> rankOf_ = HeapVector<uint32_t>(tokens_.nodeCount());
+    HeapVector<NodeIndex> nodeAt_ = HeapVector<NodeIndex>(tokens_.nodeCount());
+};
+
 // Finds the sets of nodes that some sequence of tokens leads to.
 class SubsetConstruction {
 public:
@@ -78,17 +126,19 @@ public:
         : graph_(graph),
           labelMask_(labelMask),
           tokens_(groupByToken(graph, labelMask)),
+          order_(tokens_),
+          seenInRound_(graph.nodeCount()),
           allowance_(graphBytes(graph)) {}
 
     std::optional<stateVector> run() {
         stateVector& states = table_.states();
-        ArcList targets = entryNodes(graph_);
-        for (const uint32_t id : statesFor(targets)) states[id].followsStart = true;
+        beginRound();
+        for (const NodeIndex entry : entryNodes(graph_)) addTarget(entry);
+        for (const uint32_t id : statesOfTargets()) states[id].followsStart = true;
 
         for (uint32_t id = 0; id < states.size(); ++id) {
-            collectSuccessors(states[id].memberSet, targets);
-            const bool isFinal = std::erase(targets, kGraphEnd) > 0;
-            ArcList arcs = statesFor(targets);
+            const bool isFinal = collectSuccessors(states[id].memberSet);
+            ArcList arcs = statesOfTargets();
             if (isFinal) arcs.push_back(kGraphEnd);
             allowance_.spend(kArcBytes * arcs.size());
             if (allowance_.isExceeded()) return std::nullopt;
@@ -98,33 +148,55 @@ public:
     }
 
 private:
-    // Label nodes lead to the end, which makes them take part like any other.
-    void collectSuccessors(const intSet& members, ArcList& targets) {
-        targets.clear();
+    // Each distinct target is listed once a round, by its rank.
+    void beginRound() {
+        targetRanks_.clear();
+        if (++round_ == 0) {  // after four billion rounds the marks could be mistaken for this round's
+            std::fill(seenInRound_.begin(), seenInRound_.end(), 0);
+            round_ = 1;
+        }
+    }
+
+    void addTarget(NodeIndex target) {
+        if (std::exchange(seenInRound_[target], round_) != round_) targetRanks_.push_back(order_.rankOf(target));
+    }
+
+    // Label nodes lead to the end, which makes them take part like any other. True when the end is among them.
+    bool collectSuccessors(const intSet& members) {
+        beginRound();
+        bool reachesEnd = false;
+        size_t scanned = 0;
         for (const NodeIndex member : members) {
             const Node& node = graph_[member];
             if (node.flags & labelMask_) {
-                targets.push_back(kGraphEnd);
-            } else {
-                targets.insert(targets.end(), node.successors.begin(), node.successors.end());
+                reachesEnd = true;
+                ++scanned;
+                continue;
+            }
+            scanned += node.successors.size();
+            for (const NodeIndex successor : node.successors) {
+                if (isNode(successor)) {
+                    addTarget(successor);
+                } else {
+                    reachesEnd = true;
+                }
             }
         }
-        allowance_.spend(targets.size());
+        allowance_.spend(scanned);
+        return reachesEnd;
     }
 
-    // One state for each token among the targets.
-    ArcList statesFor(ArcList& targets) {
-        std::sort(targets.begin(), targets.end(), [this](NodeIndex a, NodeIndex b) {
-            return std::pair(tokens_.blockOf(a), a) < std::pair(tokens_.blockOf(b), b);
-        });
-        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-
+    // One state for each token among this round's targets, in the order of the tokens' blocks.
+    ArcList statesOfTargets() {
+        sortValuesBelow(targetRanks_, order_.size(), spareRanks_);
         ArcList ids;
-        for (auto first = targets.begin(); first != targets.end();) {
-            const auto last = std::find_if(first, targets.end(), [&](NodeIndex target) {
-                return tokens_.blockOf(target) != tokens_.blockOf(*first);
-            });
-            members_.assign(first, last);
+        for (auto first = targetRanks_.begin(); first != targetRanks_.end();) {
+            const uint32_t block = order_.blockAt(*first);
+            members_.clear();
+            auto last = first;
+            for (; last != targetRanks_.end() && order_.blockAt(*last) == block; ++last) {
+                members_.push_back(order_.nodeAt(*last));
+            }
             const size_t knownCount = table_.states().size();
             ids.push_back(table_.addState(members_));
             if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * members_.size());
@@ -136,6 +208,11 @@ private:
     const Graph& graph_;
     const uint16_t labelMask_;
     const Partition tokens_;
+    const TokenOrder order_;
+    HeapVector<uint32_t> seenInRound_;  // the last round in which each node was a target
+    uint32_t round_ = 0;
+    HeapVector<uint32_t> targetRanks_;
+    HeapVector<uint32_t> spareRanks_;
     Allowance allowance_;
     stateTable table_{stateTable::kByNodeSet};
     intSet members_;

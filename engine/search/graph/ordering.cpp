@@ -1,5 +1,9 @@
 #include "search/graph/ordering.h"
 
+#include <numeric>
+#include <queue>
+#include <span>
+
 #include "search/graph/allowance.h"
 #include "search/graph/editing.h"
 
@@ -16,11 +20,13 @@ public:
 
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
+        trials_.assign(bound, {});
+        firstReading_.assign(end(), kNoReading);
         placeReadyNodes();
         HeapVector<NodeIndex> loopNodes;
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
             loopNodes.push_back(root);
-            placeFromNode(end(), root);
+            commitRoot(root);
         }
         // Trying every candidate is cubic at worst. Where that took too long, back arcs pick out the rest.
         for (NodeIndex index = first_; index < bound; ++index) {
@@ -29,21 +35,38 @@ public:
         return loopNodes;
     }
 
-    // Appends the other nodes to the order, in ascending sweeps that take each node once its predecessors are in.
+    // Appends the other nodes to the order as ascending sweeps would, each of which takes every node whose
+    // predecessors are in by the time the sweep comes to it. The nodes that are ready when a sweep begins, and those
+    // that become ready ahead of it, are taken in ascending order; the ones that become ready behind it wait for the
+    // next sweep. So a chain numbered backwards costs no more than one numbered forwards.
     void completeOrder(HeapVector<NodeIndex>& order) {
         for (const NodeIndex index : order) waiting_[index] = false;
-        HeapVector<NodeIndex> rest;
+        HeldUp heldUp = findHeldUpNodes();
+
+        std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> thisSweep;
+        HeapVector<NodeIndex> nextSweep;
         for (NodeIndex index = first_; index < end(); ++index) {
-            if (waiting_[index]) rest.push_back(index);
+            if (waiting_[index] && heldUp.waitingPredecessors[index] == 0) nextSweep.push_back(index);
         }
-        const auto place = [&](NodeIndex index) {
-            if (anyWaits(graph_[index].predecessors, end())) return false;
-            waiting_[index] = false;
-            order.push_back(index);
-            return true;
-        };
-        while (std::erase_if(rest, place) > 0) continue;
-        order.insert(order.end(), rest.begin(), rest.end());  // only behind a loop that nothing broke
+        while (!nextSweep.empty()) {
+            for (const NodeIndex index : std::exchange(nextSweep, {})) thisSweep.push(index);
+            for (; !thisSweep.empty(); thisSweep.pop()) {
+                const NodeIndex index = thisSweep.top();
+                waiting_[index] = false;
+                order.push_back(index);
+                for (const NodeIndex successor : heldUp.by(index)) {
+                    if (--heldUp.waitingPredecessors[successor] > 0) continue;
+                    if (successor > index) {
+                        thisSweep.push(successor);
+                    } else {
+                        nextSweep.push_back(successor);
+                    }
+                }
+            }
+        }
+        for (NodeIndex index = first_; index < end(); ++index) {
+            if (waiting_[index]) order.push_back(index);  // only behind a loop that nothing broke
+        }
     }
 
 private:
@@ -52,7 +75,43 @@ private:
     bool anyWaits(const ArcList& list, NodeIndex bound) {
         const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
         allowance_.spend(found - list.begin());
-        return found != list.end();
+        if (found == list.end()) return false;
+        if (recording_) seenWaiting_.push_back(*found);
+        return true;
+    }
+
+    // For each waiting node, how many of its predecessor entries wait; for each node, the waiting nodes whose
+    // predecessors it is among, once for each entry.
+    struct HeldUp {
+        HeapVector<uint32_t> waitingPredecessors;
+        HeapVector<uint32_t> firstHeld;  // into held, by node, and one more
+        HeapVector<NodeIndex> held;
+
+        std::span<const NodeIndex> by(NodeIndex index) const {
+            return std::span(held).subspan(firstHeld[index], firstHeld[index + 1] - firstHeld[index]);
+        }
+    };
+
+    HeldUp findHeldUpNodes() const {
+        HeldUp heldUp{HeapVector<uint32_t>(end()), HeapVector<uint32_t>(end() + 1), {}};
+        const auto forEachWaitingArc = [&](auto visit) {
+            for (NodeIndex index = first_; index < end(); ++index) {
+                if (!waiting_[index]) continue;
+                for (const NodeIndex predecessor : graph_[index].predecessors) {
+                    if (waits(predecessor, end())) visit(predecessor, index);
+                }
+            }
+        };
+        forEachWaitingArc([&](NodeIndex predecessor, NodeIndex index) {
+            ++heldUp.waitingPredecessors[index];
+            ++heldUp.firstHeld[predecessor + 1];
+        });
+        std::partial_sum(heldUp.firstHeld.begin(), heldUp.firstHeld.end(), heldUp.firstHeld.begin());
+        heldUp.held.resize(heldUp.firstHeld.back());
+        HeapVector<uint32_t> nextHeld(heldUp.firstHeld.begin(), heldUp.firstHeld.end() - 1);
+        forEachWaitingArc(
+            [&](NodeIndex predecessor, NodeIndex index) { heldUp.held[nextHeld[predecessor]++] = index; });
+        return heldUp;
     }
 
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
@@ -61,7 +120,9 @@ private:
             const NodeIndex index = pending_.back();
             pending_.pop_back();
             allowance_.spend(1);
-            if (!waits(index, bound) || anyWaits(graph_[index].*behind, bound)) continue;
+            if (!waits(index, bound)) continue;
+            if (recording_) seenWaiting_.push_back(index);
+            if (anyWaits(graph_[index].*behind, bound)) continue;
             waiting_[index] = false;
             placed_.push_back(index);
             const ArcList& next = graph_[index].*onward;
@@ -91,15 +152,91 @@ private:
         for (NodeIndex candidate = first_; candidate < bound; ++candidate) {
             if (!waiting_[candidate]) continue;
             if (allowance_.isExceeded()) return kGraphEnd;
-            placeFromNode(bound, candidate);
-            for (const NodeIndex index : placed_) waiting_[index] = true;
-            if (placed_.size() > mostPlaced) {
+            const size_t placedCount = tryRoot(bound, candidate);
+            if (placedCount > mostPlaced) {
                 best = candidate;
-                mostPlaced = placed_.size();
+                mostPlaced = placedCount;
             }
         }
         return best;
     }
+
+    // Places the root for good, and forgets the trials that saw any node it places still waiting.
+    void commitRoot(NodeIndex root) {
+        placeFromNode(end(), root);
+        for (const NodeIndex index : placed_) {
+            for (uint32_t reading = std::exchange(firstReading_[index], kNoReading); reading != kNoReading;
+                 reading = readings_[reading].next) {
+                Trial& trial = trials_[readings_[reading].candidate];
+                if (trial.number == readings_[reading].trialNumber) trial.isKept = false;
+            }
+        }
+    }
+
+    // How many nodes the candidate would place. A trial reads nothing but whether nodes wait, and a node that
+    // waits no longer never waits again; so until one of the nodes that it saw waiting is placed, trying the candidate
+    // again would find and spend the same. Most trials see a few nodes, and most roots place a few, so most trials
+    // are kept from one choice to the next, which saves the choosing from trying every candidate every time.
+    size_t tryRoot(NodeIndex bound, NodeIndex candidate) {
+        Trial& trial = trials_[candidate];
+        if (trial.isKept) {
+            allowance_.spend(trial.spent);
+            return trial.placedCount;
+        }
+        const uint64_t spentBefore = allowance_.spent();
+        seenWaiting_ = {candidate};
+        recording_ = keepsTrials_;
+        placeFromNode(bound, candidate);
+        recording_ = false;
+        for (const NodeIndex index : placed_) waiting_[index] = true;
+
+        const uint64_t spent = allowance_.spent() - spentBefore;
+        trial.placedCount = static_cast<uint32_t>(placed_.size());
+        trial.spent = static_cast<uint32_t>(spent);
+        trial.isKept = spent == trial.spent && makeRoomForReadings(seenWaiting_.size());
+        if (!trial.isKept) return placed_.size();
+        ++trial.number;
+        for (const NodeIndex index : seenWaiting_) {
+            readings_.push_back({candidate, trial.number,
+                                 std::exchange(firstReading_[index], static_cast<uint32_t>(readings_.size()))});
+        }
+        return trial.placedCount;
+    }
+
+    // Drops the readings of trials that are no longer kept once the readings fill their room. Where the kept ones
+    // leave less than half of it, no trial is kept from then on, so that dropping never runs for each trial.
+    bool makeRoomForReadings(size_t count) {
+        if (!keepsTrials_) return false;
+        if (readings_.size() + count <= kMostReadings) return true;
+        const HeapVector<Reading> all = std::exchange(readings_, {});
+        for (uint32_t& first : firstReading_) {
+            for (uint32_t reading = std::exchange(first, kNoReading); reading != kNoReading;
+                 reading = all[reading].next) {
+                const Trial& trial = trials_[all[reading].candidate];
+                if (!trial.isKept || trial.number != all[reading].trialNumber) continue;
+                readings_.push_back({all[reading].candidate, all[reading].trialNumber, first});
+                first = static_cast<uint32_t>(readings_.size() - 1);
+            }
+        }
+        keepsTrials_ = readings_.size() + count <= kMostReadings / 2;
+        return keepsTrials_;
+    }
+
+    // What trying a candidate found.
+    struct Trial {
+        uint32_t placedCount = 0;
+        uint32_t spent = 0;   // a trial that spends more is not kept
+        uint32_t number = 0;  // of the candidate's trials: readings of earlier ones are stale
+        bool isKept = false;
+    };
+    // That a trial saw a node waiting. The readings of one node are chained from the latest back.
+    struct Reading {
+        NodeIndex candidate;
+        uint32_t trialNumber;
+        uint32_t next;
+    };
+    static constexpr uint32_t kNoReading = UINT32_MAX;
+    static constexpr size_t kMostReadings = size_t{1} << 20;  // of 12 bytes
 
     const Graph& graph_;
     NodeIndex first_;
@@ -107,6 +244,12 @@ private:
     HeapVector<NodeIndex> pending_;
     HeapVector<NodeIndex> placed_;
     Allowance allowance_;
+    HeapVector<Trial> trials_;  // by candidate
+    HeapVector<Reading> readings_;
+    HeapVector<uint32_t> firstReading_;  // by node
+    HeapVector<NodeIndex> seenWaiting_;
+    bool recording_ = false;
+    bool keepsTrials_ = true;
 };
 
 NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const) {

@@ -22,6 +22,7 @@ public:
         blocks_.push_back({begin, begin, static_cast<uint32_t>(nodes_.size())});
     }
 
+    NodeIndex nodeCount() const { return static_cast<NodeIndex>(blockOf_.size()); }
     uint32_t blockCount() const { return static_cast<uint32_t>(blocks_.size()); }
     uint32_t blockOf(NodeIndex node) const { return blockOf_[node]; }
 

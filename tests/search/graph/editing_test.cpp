@@ -61,6 +61,71 @@ TEST(GraphOrdering, OnlyTheLeadingLoopNodesHaveArcsLeadingBack) {
     }
 }
 
+// The loop nodes as defined: while nodes wait, try every waiting node as a root, which places itself, then whatever
+// it frees forwards (all predecessors placed), then whatever that frees backwards (all successors placed); take the
+// first that places the most. Fixpoints are reached by plain repeated passes. Only nodes below the count wait.
+std::vector<NodeIndex> loopNodesByDefinition(const Graph& graph, NodeIndex count) {
+    const auto allPlaced = [&](const std::vector<bool>& waiting, const ArcList& list) {
+        return std::none_of(list.begin(), list.end(), [&](NodeIndex index) { return index < count && waiting[index]; });
+    };
+    // Places what the root frees along one side, given the other, while any is freed.
+    const auto freeAlong = [&](std::vector<bool>& waiting, const std::vector<NodeIndex>& from, ArcList Node::*behind,
+                               ArcList Node::*onward) {
+        std::set<NodeIndex> reachable(from.begin(), from.end());
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const NodeIndex index : std::set<NodeIndex>(reachable)) {
+                if (index >= count || !waiting[index] || !allPlaced(waiting, graph[index].*behind)) continue;
+                waiting[index] = false;
+                reachable.insert((graph[index].*onward).begin(), (graph[index].*onward).end());
+                changed = true;
+            }
+        }
+    };
+    const auto placeFrom = [&](std::vector<bool>& waiting, NodeIndex root) {
+        waiting[root] = false;
+        freeAlong(waiting, {graph[root].successors.begin(), graph[root].successors.end()}, &Node::predecessors,
+                  &Node::successors);
+        freeAlong(waiting, {graph[root].predecessors.begin(), graph[root].predecessors.end()}, &Node::successors,
+                  &Node::predecessors);
+    };
+
+    std::vector<bool> waiting(count, true);
+    std::vector<NodeIndex> all(count);
+    std::iota(all.begin(), all.end(), 0);
+    freeAlong(waiting, all, &Node::predecessors, &Node::successors);
+    std::vector<NodeIndex> loopNodes;
+    while (std::count(waiting.begin(), waiting.end(), true) > 0) {
+        NodeIndex best = 0;
+        long mostPlaced = 0;
+        for (NodeIndex candidate = 0; candidate < count; ++candidate) {
+            if (!waiting[candidate]) continue;
+            std::vector<bool> trial = waiting;
+            placeFrom(trial, candidate);
+            const long placed =
+                std::count(waiting.begin(), waiting.end(), true) - std::count(trial.begin(), trial.end(), true);
+            if (placed > mostPlaced) std::tie(best, mostPlaced) = std::pair(candidate, placed);
+        }
+        loopNodes.push_back(best);
+        placeFrom(waiting, best);
+    }
+    return loopNodes;
+}
+
+TEST(GraphOrdering, ChoosesEachLoopNodeByWhatItFreesOnceTheEarlierAreChosen) {
+    std::mt19937 random(6);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const auto stateCount = static_cast<NodeIndex>(2 + round % 30);
+        Graph graph = randomStateGraph(random, stateCount, 1);
+        for (NodeIndex arc = 0; arc < stateCount; ++arc) graph.addArc(random() % stateCount, random() % stateCount);
+        gatherNodesOfKind(graph, kWordNode);
+        const NodeIndex end = countStateNodes(graph);
+        const HeapVector<NodeIndex> loopNodes = findLoopNodes(graph, 0, end, Allowance(graphBytes(graph)));
+        ASSERT_EQ(std::vector<NodeIndex>(loopNodes.begin(), loopNodes.end()), loopNodesByDefinition(graph, end));
+    }
+}
+
 TEST(GraphOrdering, OrdersAroundMarkedNodesAndSurvivesAnUnmarkedLoop) {
     Graph graph = sketchGraph("abcd", {{1, 0}, {0, 1}, {3, 3}, {3, 2}});
     Graph unmarked = graph;

@@ -66,6 +66,35 @@ TEST(GraphOptimization, RandomGraphsBecomeDeterministicAndMinimalWithTheSamePath
     }
 }
 
+// Layers of densely linked nodes make states of hundreds of members and targets, which are grouped by counting.
+TEST(GraphOptimization, LargeStatesSplitByTokenWithTheSamePaths) {
+    constexpr NodeIndex kLayerCount = 4;
+    constexpr int kArcsPerNode = 12;
+    std::mt19937 random(5);
+    for (const NodeIndex width : {80u, 200u}) {
+        SCOPED_TRACE(width);
+        Graph graph = sketchGraph(std::string(width * kLayerCount, 'a'), {});
+        for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+            graph[index].label = 'a' + random() % 3;
+            const NodeIndex layer = index / width;
+            if (layer == 0) graph.addArc(kGraphStart, index);
+            if (layer + 1 == kLayerCount) {
+                graph.addArc(index, kGraphEnd);
+                continue;
+            }
+            for (int arc = 0; arc < kArcsPerNode; ++arc) graph.addArc(index, (layer + 1) * width + random() % width);
+        }
+        sortGraphArcs(graph);
+        const Paths paths = pathsOf(graph, kLayerCount);
+
+        ASSERT_TRUE(determinizeGraph(graph));
+        expectSoundArcs(graph);
+        EXPECT_EQ(pathsOf(graph, kLayerCount), paths);
+        EXPECT_TRUE(hasDistinctReadings(graph, entryNodes(graph)));
+        for (const Node& node : graph.nodes) ASSERT_TRUE(hasDistinctReadings(graph, node.successors));
+    }
+}
+
 TEST(GraphOptimization, SumsWeightsAndKeepsTheOrderOfWordsBeforePhoneLabels) {
     Graph graph = stateGraphOf({"a b c/late", "a/early", "d b c/late"});
     for (Node& node : graph.nodes) node.weights = {1, 0, 0.25};
