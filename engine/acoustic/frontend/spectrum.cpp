@@ -1,8 +1,8 @@
 // The real frame is taken as half as many complex points, transformed by a radix-2 decimation in time, and unfolded.
 //
 // The transform has constant geometry: every stage combines the first half of the points with the second and
-// interleaves the results, so that each is one long loop over consecutive values, which the compiler vectorises. The
-// butterflies and their rounding are those of the in-place form, and the points end up in bit-reversed order.
+// interleaves the results, so that each is one long loop over consecutive points (fft_stage.h). The butterflies and
+// their rounding are those of the in-place form, and the points end up in bit-reversed order.
 #include "acoustic/frontend/spectrum.h"
 
 #include <bit>
@@ -33,20 +33,6 @@ uint32_t powerOf(Complex value) {
     return static_cast<uint32_t>(value.re * value.re) + static_cast<uint32_t>(value.im * value.im);
 }
 
-// Takes both halves at once, which halves the chain of comparisons that wait for each other.
-int32_t peakOf(std::span<const int16_t> values) {
-    const size_t half = values.size() / 2;
-    int16_t lowest = 0;
-    int16_t highest = 0;
-    for (size_t i = 0; i < values.size() - half; ++i) {
-        const int16_t first = values[i];
-        const int16_t second = values[half + i];
-        lowest = std::min(lowest, std::min(first, second));
-        highest = std::max(highest, std::max(first, second));
-    }
-    return std::max<int32_t>(-lowest, highest);
-}
-
 // Up for negative `bits`. Masking the count tells the compiler that 16-bit lanes suffice.
 void scaleDown(std::span<int16_t> values, int bits) {
     if (bits > 0) {
@@ -58,8 +44,7 @@ void scaleDown(std::span<int16_t> values, int bits) {
 }
 
 // Brings the peak of the values into range, and returns the bits by which that scaled them down.
-int fbankRescale(std::span<int16_t> values, PeakRange range) {
-    int32_t peak = peakOf(values);
+int fbankRescale(std::span<int16_t> values, int32_t peak, PeakRange range) {
     if (peak == 0) return 0;
     int bits = 0;
     for (; peak > range.high; peak >>= 1) ++bits;
@@ -88,35 +73,10 @@ void emphasiseAndWindow(size_t length, const int16_t* __restrict frame, const ui
     }
 }
 
-void deinterleave(size_t pairCount, const int16_t* __restrict pairs, int16_t* __restrict firsts,
-                  int16_t* __restrict seconds) {
-    for (size_t i = 0; i < pairCount; ++i) {
-        firsts[i] = pairs[2 * i];
-        seconds[i] = pairs[2 * i + 1];
-    }
-}
-
 template <int Bits>
 Complex rotate(Complex value, int16_t cosine, int16_t sine) {
     return {wrap16(wrapSub(value.re * cosine, value.im * sine) >> Bits),
             wrap16(wrapAdd(value.re * sine, value.im * cosine) >> Bits)};
-}
-
-// even + turned and even - turned. Halved, they keep the seventeenth bit, without leaving 16-bit lanes.
-template <bool Halve>
-void storeSumAndDifference(int16_t even, int16_t turned, int16_t* pair) {
-    pair[0] = wrap16(Halve ? (even & turned) + ((even ^ turned) >> 1) : even + turned);
-    pair[1] = wrap16((Halve ? pair[0] : even) - turned);
-}
-
-template <int TwiddleBits, bool Halve>
-void butterflies(size_t count, const int16_t* __restrict re, const int16_t* __restrict im,
-                 const int16_t* __restrict twiddles, int16_t* __restrict outRe, int16_t* __restrict outIm) {
-    for (size_t i = 0; i < count; ++i) {
-        const Complex turned = rotate<TwiddleBits>({re[count + i], im[count + i]}, twiddles[i], twiddles[count + i]);
-        storeSumAndDifference<Halve>(re[i], turned.re, outRe + 2 * i);
-        storeSumAndDifference<Halve>(im[i], turned.im, outIm + 2 * i);
-    }
 }
 
 // How the MFCC front end rounds while unfolding.
@@ -177,49 +137,52 @@ Spectrum::Spectrum(size_t windowLength, std::span<const uint16_t> windowHalf, si
 
 void Spectrum::prepareTwiddles(std::span<const int16_t> cosine) {
     const size_t quarter = pointCount() / 2;  // of a turn, in steps of the table; also the butterflies in a stage
-    const auto append = [&](auto angleOf) {
-        for (size_t i = 0; i < quarter; ++i) {
-            const size_t angle = angleOf(i);
-            twiddles_.push_back(angle < quarter ? cosine[angle] : wrap16(-cosine[2 * quarter - angle]));
-        }
-        for (size_t i = 0; i < quarter; ++i) {
-            const size_t angle = angleOf(i);
-            twiddles_.push_back(cosine[angle < quarter ? quarter - angle : angle - quarter]);
-        }
+    const auto cosineAt = [&](size_t angle) {
+        return angle < quarter ? cosine[angle] : wrap16(-cosine[2 * quarter - angle]);
     };
-    twiddles_.reserve((stageCount_ + 1) * pointCount());
+    const auto sineAt = [&](size_t angle) { return cosine[angle < quarter ? quarter - angle : angle - quarter]; };
+    twiddles_.reserve(stageCount_ * 2 * pointCount());
     for (int stage = 0; stage < stageCount_; ++stage) {
-        append([&](size_t i) { return bitReversed_[i % (size_t{1} << stage)]; });
+        const auto angleOf = [&](size_t i) { return bitReversed_[i % (size_t{1} << stage)]; };
+        for (size_t i = 0; i < quarter; ++i) {
+            twiddles_.push_back(cosineAt(angleOf(i)));
+            twiddles_.push_back(wrap16(-sineAt(angleOf(i))));
+        }
+        for (size_t i = 0; i < quarter; ++i) {
+            twiddles_.push_back(sineAt(angleOf(i)));
+            twiddles_.push_back(cosineAt(angleOf(i)));
+        }
     }
-    append([](size_t i) { return i; });
+    unfoldTwiddles_.reserve(pointCount());
+    for (size_t i = 0; i < quarter; ++i) unfoldTwiddles_.push_back(cosineAt(i));
+    for (size_t i = 0; i < quarter; ++i) unfoldTwiddles_.push_back(sineAt(i));
 }
 
 int Spectrum::scaleThenWindow(std::span<const int16_t> frame) {
     std::copy(frame.begin(), frame.end(), scaledFrame_.begin());
-    const int bits = fbankRescale(scaledFrame_, kRoomToDouble);
+    const int bits = fbankRescale(scaledFrame_, peakMagnitude(scaledFrame_), kRoomToDouble);
     loadWindowed(scaledFrame_);
     return bits;
 }
 
 int Spectrum::windowThenScale(std::span<const int16_t> frame) {
     loadWindowed(frame);
-    const int bits = bitsToSixthOfFullScale(peakOf(values_));
+    const int bits = bitsToSixthOfFullScale(peakMagnitude(values_));
     scaleDown(values_, bits);
     return bits;
 }
 
+// Consecutive samples are the real and imaginary parts of one point.
 void Spectrum::loadWindowed(std::span<const int16_t> frame) {
-    emphasiseAndWindow(window_.size(), frame.data(), window_.data(), scratch_.data());
-    std::fill(scratch_.begin() + window_.size(), scratch_.end(), int16_t{0});
-    deinterleave(pointCount(), scratch_.data(), values_.data(), values_.data() + pointCount());
+    emphasiseAndWindow(window_.size(), frame.data(), window_.data(), values_.data());
+    std::fill(values_.begin() + window_.size(), values_.end(), int16_t{0});
 }
 
-template <int TwiddleBits, bool Halve>
-void Spectrum::runStage(int stage) {
+int32_t Spectrum::runStage(FftStage kernel, int stage) {
     const size_t points = pointCount();
-    butterflies<TwiddleBits, Halve>(points / 2, values_.data(), values_.data() + points,
-                                    twiddles_.data() + stage * points, scratch_.data(), scratch_.data() + points);
+    const int32_t peak = kernel(points / 2, values_.data(), twiddles_.data() + stage * 2 * points, scratch_.data());
     values_.swap(scratch_);
+    return peak;
 }
 
 // Lays points k and n - k side by side in natural order, for k below n / 2.
@@ -229,10 +192,10 @@ void Spectrum::pairMirroredPoints() {
     for (size_t k = 1; k < count; ++k) {
         const size_t point = bitReversed_[k];
         const size_t mirror = bitReversed_[points - k];
-        scratch_[k] = values_[point];
-        scratch_[count + k] = values_[points + point];
-        scratch_[2 * count + k] = values_[mirror];
-        scratch_[3 * count + k] = values_[points + mirror];
+        scratch_[k] = values_[2 * point];
+        scratch_[count + k] = values_[2 * point + 1];
+        scratch_[2 * count + k] = values_[2 * mirror];
+        scratch_[3 * count + k] = values_[2 * mirror + 1];
     }
 }
 
@@ -241,13 +204,12 @@ void Spectrum::computePowers(int shift) {
     const size_t points = pointCount();
     const auto upperBins = std::span(powers_).subspan(points / 2 + 1, points / 2);
     pairMirroredPoints();
-    unfoldPowers<Unfold>(points / 2, scratch_.data(), twiddles_.data() + stageCount_ * points, powers_.data(),
-                         upperBins.data());
+    unfoldPowers<Unfold>(points / 2, scratch_.data(), unfoldTwiddles_.data(), powers_.data(), upperBins.data());
     std::reverse(upperBins.begin(), upperBins.end());
 
     // Two points are their own mirrors. The first holds both the constant term and that at the Nyquist frequency.
-    const Complex first = {values_[0], values_[points]};
-    const Complex middle = {values_[1], values_[points + 1]};
+    const Complex first = {values_[0], values_[1]};
+    const Complex middle = {values_[2], values_[3]};
     powers_[0] = powerOf({wrap16((first.re + first.im) >> shift), 0});
     powers_[points / 2] = powerOf({wrap16(middle.re >> shift), wrap16(middle.im >> shift)});
     std::fill(powers_.begin() + points, powers_.end(), powerOf({wrap16((first.re - first.im) >> shift), 0}));
@@ -255,15 +217,13 @@ void Spectrum::computePowers(int shift) {
 
 int Spectrum::transformHalving() {
     int bits = 0;
+    int32_t peak = 0;  // the first stage never halves
     for (int stage = 0; stage < stageCount_; ++stage) {
-        if (stage > 0 && peakOf(values_) > kThirdOfFullScale) {
-            runStage<kMfccCosineBits, true>(stage);
-            ++bits;
-        } else {
-            runStage<kMfccCosineBits, false>(stage);
-        }
+        const bool halve = peak > kThirdOfFullScale;
+        peak = runStage(halve ? stages_.q8Halving : stages_.q8, stage);
+        bits += int{halve};
     }
-    if (peakOf(values_) > kRoomToQuadruple.high) {
+    if (peak > kRoomToQuadruple.high) {
         computePowers<UnfoldShifting<2>>(1);
         return bits + 1;
     }
@@ -274,11 +234,12 @@ int Spectrum::transformHalving() {
 int Spectrum::transformRescaling() {
     constexpr int kRightAngledStages = 2;  // these turn by multiples of 90 degrees, so they at most double a value
     int bits = 0;
+    int32_t peak = peakMagnitude(values_);
     for (int stage = 0; stage < stageCount_; ++stage) {
-        bits += fbankRescale(values_, stage < kRightAngledStages ? kRoomToDouble : kRoomToQuadruple);
-        runStage<kFbankCosineBits, false>(stage);
+        bits += fbankRescale(values_, peak, stage < kRightAngledStages ? kRoomToDouble : kRoomToQuadruple);
+        peak = runStage(stages_.q12, stage);
     }
-    bits += fbankRescale(values_, kRoomToQuadruple);
+    bits += fbankRescale(values_, peak, kRoomToQuadruple);
     computePowers<UnfoldTruncating>(0);
     return bits;
 }

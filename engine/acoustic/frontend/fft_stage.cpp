@@ -1,0 +1,138 @@
+#include "acoustic/frontend/fft_stage.h"
+
+#include <algorithm>
+
+#include "acoustic/frontend/analysis_tables.h"
+#include "acoustic/net/cpu_features.h"
+#include "runtime/base/fixed_point.h"
+
+#ifdef __SSE2__
+#include <smmintrin.h>
+#endif
+
+namespace zyn {
+namespace {
+
+constexpr size_t kValuesPerPoint = 2;
+
+template <int TwiddleBits>
+int16_t turnedPart(int32_t product) {
+    return wrap16(product >> TwiddleBits);
+}
+
+// sum = even + turned and difference = even - turned. Halved, the sum keeps the seventeenth bit without leaving 16
+// bits.
+template <bool Halve>
+void storeSumAndDifference(int16_t even, int16_t turned, int16_t& sum, int16_t& difference) {
+    sum = wrap16(Halve ? (even & turned) + ((even ^ turned) >> 1) : even + turned);
+    difference = wrap16((Halve ? sum : even) - turned);
+}
+
+// Butterflies `first` to `count` - 1.
+template <int TwiddleBits, bool Halve>
+void butterfliesPlain(size_t first, size_t count, const int16_t* points, const int16_t* twiddles, int16_t* results) {
+    const int16_t* const odd = points + kValuesPerPoint * count;
+    const int16_t* const sines = twiddles + kValuesPerPoint * count;
+    for (size_t i = first; i < count; ++i) {
+        const int32_t re = odd[2 * i], im = odd[2 * i + 1];
+        const int32_t cosine = twiddles[2 * i], sine = sines[2 * i];
+        const int16_t turnedRe = turnedPart<TwiddleBits>(wrapSub(re * cosine, im * sine));
+        const int16_t turnedIm = turnedPart<TwiddleBits>(wrapAdd(re * sine, im * cosine));
+        int16_t* const out = results + 2 * kValuesPerPoint * i;
+        storeSumAndDifference<Halve>(points[2 * i], turnedRe, out[0], out[2]);
+        storeSumAndDifference<Halve>(points[2 * i + 1], turnedIm, out[1], out[3]);
+    }
+}
+
+template <int TwiddleBits, bool Halve>
+int32_t stagePlain(size_t butterflies, const int16_t* points, const int16_t* twiddles, int16_t* results) {
+    butterfliesPlain<TwiddleBits, Halve>(0, butterflies, points, twiddles, results);
+    return peakMagnitude(std::span(results, 2 * kValuesPerPoint * butterflies));
+}
+
+#ifdef __SSE2__
+
+__m128i loadEight(const int16_t* values) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values)); }
+void storeEight(int16_t* values, __m128i eight) { _mm_storeu_si128(reinterpret_cast<__m128i*>(values), eight); }
+
+// The lowest or highest of eight values.
+template <__m128i (*Choose)(__m128i, __m128i)>
+[[gnu::target("sse4.1")]] int16_t extremeOf(__m128i values) {
+    values = Choose(values, _mm_shuffle_epi32(values, _MM_SHUFFLE(1, 0, 3, 2)));
+    values = Choose(values, _mm_shuffle_epi32(values, _MM_SHUFFLE(2, 3, 0, 1)));
+    values = Choose(values, _mm_shufflelo_epi16(values, _MM_SHUFFLE(2, 3, 0, 1)));
+    return wrap16(_mm_extract_epi16(values, 0));
+}
+
+[[gnu::target("sse4.1")]] __m128i lower(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
+[[gnu::target("sse4.1")]] __m128i higher(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
+
+// Four butterflies a step. Each rotation takes two multiply-adds of a (re, im) pair with a twiddle pair; the
+// extremes of the results are kept as they go, so that no further pass looks for the peak.
+template <int TwiddleBits, bool Halve>
+[[gnu::target("sse4.1")]] int32_t stageSimd(size_t butterflies, const int16_t* points, const int16_t* twiddles,
+                                            int16_t* results) {
+    constexpr size_t kPointsAtOnce = 4;
+    constexpr int kUpperHalves = 0xAA;
+    const int16_t* const odd = points + kValuesPerPoint * butterflies;
+    const int16_t* const sines = twiddles + kValuesPerPoint * butterflies;
+    __m128i lowest = _mm_setzero_si128(), highest = lowest;
+    size_t i = 0;
+    for (; i + kPointsAtOnce <= butterflies; i += kPointsAtOnce) {
+        const __m128i even = loadEight(points + 2 * i);
+        const __m128i toTurn = loadEight(odd + 2 * i);
+        const __m128i re = _mm_madd_epi16(toTurn, loadEight(twiddles + 2 * i));
+        const __m128i im = _mm_madd_epi16(toTurn, loadEight(sines + 2 * i));
+        // Bits TwiddleBits and up of each: the real parts to the low halves, the imaginary ones to the high.
+        const __m128i turned =
+            _mm_blend_epi16(_mm_srli_epi32(re, TwiddleBits), _mm_slli_epi32(im, 16 - TwiddleBits), kUpperHalves);
+        __m128i sum, difference;
+        if constexpr (Halve) {
+            sum = _mm_add_epi16(_mm_and_si128(even, turned), _mm_srai_epi16(_mm_xor_si128(even, turned), 1));
+            difference = _mm_sub_epi16(sum, turned);
+        } else {
+            sum = _mm_add_epi16(even, turned);
+            difference = _mm_sub_epi16(even, turned);
+        }
+        lowest = _mm_min_epi16(lowest, _mm_min_epi16(sum, difference));
+        highest = _mm_max_epi16(highest, _mm_max_epi16(sum, difference));
+        storeEight(results + 4 * i, _mm_unpacklo_epi32(sum, difference));
+        storeEight(results + 4 * i + 8, _mm_unpackhi_epi32(sum, difference));
+    }
+    butterfliesPlain<TwiddleBits, Halve>(i, butterflies, points, twiddles, results);
+    const int32_t tailPeak = peakMagnitude(std::span(results + 4 * i, 4 * (butterflies - i)));
+    return std::max({tailPeak, -int32_t{extremeOf<lower>(lowest)}, int32_t{extremeOf<higher>(highest)}});
+}
+
+constexpr FftStages kSimdStages = {stageSimd<kMfccCosineBits, false>, stageSimd<kMfccCosineBits, true>,
+                                   stageSimd<kFbankCosineBits, false>};
+
+#endif
+
+constexpr FftStages kPlainStages = {stagePlain<kMfccCosineBits, false>, stagePlain<kMfccCosineBits, true>,
+                                    stagePlain<kFbankCosineBits, false>};
+
+}  // namespace
+
+// Takes both halves at once, which halves the chain of comparisons that wait for each other.
+int32_t peakMagnitude(std::span<const int16_t> values) {
+    const size_t half = values.size() / 2;
+    int16_t lowest = 0;
+    int16_t highest = 0;
+    for (size_t i = 0; i < values.size() - half; ++i) {
+        const int16_t first = values[i];
+        const int16_t second = values[half + i];
+        lowest = std::min(lowest, std::min(first, second));
+        highest = std::max(highest, std::max(first, second));
+    }
+    return std::max<int32_t>(-lowest, highest);
+}
+
+FftStages selectFftStages(bool useSimd) {
+#ifdef __SSE2__
+    if (useSimd && cpuFeatureLevel() != kCpuPlain) return kSimdStages;
+#endif
+    return kPlainStages;
+}
+
+}  // namespace zyn
