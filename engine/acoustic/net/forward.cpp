@@ -101,8 +101,10 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
-        for (size_t unit = 0; unit < units.size(); ++unit) {
-            if (!isWanted(mask, unit)) units[unit] = unwanted;
+        if (!mask.empty()) {
+            for (size_t unit = 0; unit < units.size(); ++unit) {
+                if (!isWanted(mask, unit)) units[unit] = unwanted;
+            }
         }
         withFixedActivation(activation, tables, dot, [&](auto activate, auto activateFour) {
             computeWantedUnits(layer, inputs, mask, dot, units, activate, activateFour);
