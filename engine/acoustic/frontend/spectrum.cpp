@@ -1,8 +1,8 @@
 // The real frame is taken as half as many complex points, transformed by a radix-2 decimation in time, and unfolded.
 //
 // The transform has constant geometry: every stage combines the first half of the points with the second and
-// interleaves the results, so that each is one long loop over consecutive points (fft_stage.h). The butterflies and
-// their rounding are those of the in-place form, and the points end up in bit-reversed order.
+// interleaves the results, so that each is one long loop over consecutive points (spectrum_kernels.h). The butterflies
+// and their rounding are those of the in-place form, and the points end up in bit-reversed order.
 #include "acoustic/frontend/spectrum.h"
 
 #include <bit>
@@ -12,8 +12,6 @@
 
 namespace zyn {
 namespace {
-
-constexpr int16_t kPreEmphasisQ15 = 31785;  // 0.97
 
 // A peak above `low` and at most `high`.
 struct PeakRange {
@@ -62,15 +60,6 @@ int bitsToSixthOfFullScale(int32_t peak) {
     for (; peak < kLimit && bits > -kMostBitsUp; peak *= 2) --bits;
     for (; peak > kLimit; peak >>= 1) ++bits;
     return bits;
-}
-
-// The window halves the values as well, which makes up for what pre-emphasis can add.
-void emphasiseAndWindow(size_t length, const int16_t* __restrict frame, const uint16_t* __restrict window,
-                        int16_t* __restrict out) {
-    for (size_t i = 0; i < length; ++i) {
-        const int32_t emphasised = frame[i + 1] - ((frame[i] * kPreEmphasisQ15) >> 15);
-        out[i] = wrap16((clampSymmetric16(emphasised) * window[i]) >> 16);
-    }
 }
 
 template <int Bits>
@@ -173,8 +162,9 @@ int Spectrum::windowThenScale(std::span<const int16_t> frame) {
 }
 
 // Consecutive samples are the real and imaginary parts of one point.
+// The window halves the values as well, which makes up for what pre-emphasis can add.
 void Spectrum::loadWindowed(std::span<const int16_t> frame) {
-    emphasiseAndWindow(window_.size(), frame.data(), window_.data(), values_.data());
+    emphasiseAndWindow_(window_.size(), frame.data(), window_.data(), values_.data());
     std::fill(values_.begin() + window_.size(), values_.end(), int16_t{0});
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "acoustic/frontend/fft_stage.h"
+#include "acoustic/frontend/spectrum_kernels.h"
 #include "runtime/base/heap.h"
 
 namespace zyn {
@@ -42,6 +42,7 @@ private:
     void computePowers(int shift);
 
     int stageCount_;
+    WindowKernel emphasiseAndWindow_ = selectWindowKernel(true);
     FftStages stages_ = selectFftStages(true);
     HeapVector<uint16_t> window_;
     HeapVector<uint16_t> bitReversed_;

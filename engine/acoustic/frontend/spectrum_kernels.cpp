@@ -1,4 +1,4 @@
-#include "acoustic/frontend/fft_stage.h"
+#include "acoustic/frontend/spectrum_kernels.h"
 
 #include <algorithm>
 
@@ -14,6 +14,15 @@ namespace zyn {
 namespace {
 
 constexpr size_t kValuesPerPoint = 2;
+constexpr int16_t kPreEmphasisQ15 = 31785;  // 0.97
+
+void emphasiseAndWindowPlain(size_t length, const int16_t* __restrict frame, const uint16_t* __restrict window,
+                             int16_t* __restrict out) {
+    for (size_t i = 0; i < length; ++i) {
+        const int32_t emphasised = frame[i + 1] - ((frame[i] * kPreEmphasisQ15) >> 15);
+        out[i] = wrap16((clampSymmetric16(emphasised) * window[i]) >> 16);
+    }
+}
 
 template <int TwiddleBits>
 int16_t turnedPart(int32_t product) {
@@ -104,6 +113,27 @@ template <int TwiddleBits, bool Halve>
     return std::max({tailPeak, -int32_t{extremeOf<lower>(lowest)}, int32_t{extremeOf<higher>(highest)}});
 }
 
+// Eight samples a step, in 16-bit lanes. The product with 0.97 is put together from its halves, and saturating
+// subtraction limits the difference. The window's weights are unsigned: those from 2^15 on read as 2^16 less, which
+// the product makes up for with the sample itself.
+void emphasiseAndWindowSimd(size_t length, const int16_t* frame, const uint16_t* window, int16_t* out) {
+    constexpr size_t kSamplesAtOnce = 8;
+    const __m128i preEmphasis = _mm_set1_epi16(kPreEmphasisQ15);
+    const __m128i lowestSample = _mm_set1_epi16(-INT16_MAX);
+    size_t i = 0;
+    for (; i + kSamplesAtOnce <= length; i += kSamplesAtOnce) {
+        const __m128i before = loadEight(frame + i);
+        const __m128i lowBits = _mm_srli_epi16(_mm_mullo_epi16(before, preEmphasis), 15);
+        const __m128i echo = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(before, preEmphasis), 1), lowBits);
+        const __m128i emphasised = _mm_max_epi16(_mm_subs_epi16(loadEight(frame + i + 1), echo), lowestSample);
+        const __m128i weights = loadEight(reinterpret_cast<const int16_t*>(window + i));
+        const __m128i upperWeights = _mm_srai_epi16(weights, 15);
+        storeEight(out + i,
+                   _mm_add_epi16(_mm_mulhi_epi16(emphasised, weights), _mm_and_si128(upperWeights, emphasised)));
+    }
+    emphasiseAndWindowPlain(length - i, frame + i, window + i, out + i);
+}
+
 constexpr FftStages kSimdStages = {stageSimd<kMfccCosineBits, false>, stageSimd<kMfccCosineBits, true>,
                                    stageSimd<kFbankCosineBits, false>};
 
@@ -126,6 +156,13 @@ int32_t peakMagnitude(std::span<const int16_t> values) {
         highest = std::max(highest, std::max(first, second));
     }
     return std::max<int32_t>(-lowest, highest);
+}
+
+WindowKernel selectWindowKernel(bool useSimd) {
+#ifdef __SSE2__
+    if (useSimd && cpuFeatureLevel() != kCpuPlain) return emphasiseAndWindowSimd;
+#endif
+    return emphasiseAndWindowPlain;
 }
 
 FftStages selectFftStages(bool useSimd) {

@@ -1,4 +1,5 @@
-// One stage of the spectrum's transform, in plain and in SIMD form, which give the same bits.
+// The inner loops of the spectrum, each in plain and in SIMD form, which give the same bits: pre-emphasis with the
+// window, and the stages of the transform.
 //
 // Points are complex values stored as interleaved (re, im) pairs of 16 bits. A stage has constant geometry: butterfly i
 // takes point i of the first half and point i of the second, turns the second by twiddle i, and writes their sum and
@@ -10,6 +11,10 @@
 #include <span>
 
 namespace zyn {
+
+// Writes `length` samples, each the difference of a sample of `frame` and 0.97 times the one before it (`frame` holds
+// one more, first), limited to +-32767 and multiplied by `window` with a shift by 16.
+using WindowKernel = void (*)(size_t length, const int16_t* frame, const uint16_t* window, int16_t* out);
 
 // The largest magnitude among the values.
 int32_t peakMagnitude(std::span<const int16_t> values);
@@ -26,7 +31,8 @@ struct FftStages {
     FftStage q12;
 };
 
-// The SIMD stages when that is asked for and the processor can run them, and otherwise the plain ones.
+// The SIMD kernels when that is asked for and the processor can run them, and otherwise the plain ones.
+WindowKernel selectWindowKernel(bool useSimd);
 FftStages selectFftStages(bool useSimd);
 
 }  // namespace zyn

@@ -1,4 +1,4 @@
-#include "acoustic/frontend/fft_stage.h"
+#include "acoustic/frontend/spectrum_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,22 @@ TEST(FftStages, SimdEqualsPlainForAnyPointsAndTwiddles) {
                 ASSERT_EQ(simdStage(butterflies, points.data(), twiddles.data(), results.data()), expectedPeak);
                 ASSERT_EQ(results, expected) << butterflies << " butterflies";
             }
+        }
+    }
+}
+
+TEST(WindowKernels, SimdEqualsPlainForAnySamplesAndWeights) {
+    const HeapPtr<ranState> random = ran_start(23);
+    const WindowKernel plain = selectWindowKernel(false), simd = selectWindowKernel(true);
+    for (const size_t length : {0, 1, 7, 8, 9, 31, 400}) {
+        for (int round = 0; round < 50; ++round) {
+            const auto frame = randomValues(*random, 1 + length, INT16_MIN);
+            const auto signedWeights = randomValues(*random, length, INT16_MIN);
+            std::vector<uint16_t> weights(signedWeights.begin(), signedWeights.end());
+            std::vector<int16_t> expected(length), results(length);
+            plain(length, frame.data(), weights.data(), expected.data());
+            simd(length, frame.data(), weights.data(), results.data());
+            ASSERT_EQ(results, expected) << length << " samples";
         }
     }
 }
