@@ -22,15 +22,6 @@ constexpr PeakRange kRoomToDouble = {8192, 16384};
 constexpr PeakRange kRoomToQuadruple = {4096, 8192};
 constexpr int32_t kThirdOfFullScale = 10922;
 
-struct Complex {
-    int16_t re;
-    int16_t im;
-};
-
-uint32_t powerOf(Complex value) {
-    return static_cast<uint32_t>(value.re * value.re) + static_cast<uint32_t>(value.im * value.im);
-}
-
 // Up for negative `bits`. Masking the count tells the compiler that 16-bit lanes suffice.
 void scaleDown(std::span<int16_t> values, int bits) {
     if (bits > 0) {
@@ -60,47 +51,6 @@ int bitsToSixthOfFullScale(int32_t peak) {
     for (; peak < kLimit && bits > -kMostBitsUp; peak *= 2) --bits;
     for (; peak > kLimit; peak >>= 1) ++bits;
     return bits;
-}
-
-template <int Bits>
-Complex rotate(Complex value, int16_t cosine, int16_t sine) {
-    return {wrap16(wrapSub(value.re * cosine, value.im * sine) >> Bits),
-            wrap16(wrapAdd(value.re * sine, value.im * cosine) >> Bits)};
-}
-
-// How the MFCC front end rounds while unfolding.
-template <int Bits>
-struct UnfoldShifting {
-    static int16_t scaled(int32_t sum) { return wrap16(sum >> Bits); }
-    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
-        return rotate<kMfccCosineBits>(odd, sine, cosine);
-    }
-};
-
-// The filter bank rounds otherwise: it halves towards zero, and shifts each product by itself.
-struct UnfoldTruncating {
-    static int16_t scaled(int32_t sum) { return wrap16(sum / 2); }
-    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
-        const auto times = [](int16_t value, int16_t factor) { return (value * factor) >> kFbankCosineBits; };
-        return {wrap16(times(odd.re, sine) - times(odd.im, cosine)),
-                wrap16(times(odd.im, sine) + times(odd.re, cosine))};
-    }
-};
-
-// Points k and n - k of the transform hold bin k of the spectrum of the even samples and of that of the odd ones. The
-// odd part is turned by the half step that lies between them. Bin n - k goes to mirrorPowers[k].
-template <class Unfold>
-void unfoldPowers(size_t count, const int16_t* __restrict pairs, const int16_t* __restrict twiddles,
-                  uint32_t* __restrict powers, uint32_t* __restrict mirrorPowers) {
-    for (size_t k = 0; k < count; ++k) {
-        const Complex point = {pairs[k], pairs[count + k]};
-        const Complex mirror = {pairs[2 * count + k], pairs[3 * count + k]};
-        const Complex even = {Unfold::scaled(point.re + mirror.re), Unfold::scaled(point.im - mirror.im)};
-        const Complex odd = Unfold::turned({Unfold::scaled(mirror.re - point.re), Unfold::scaled(point.im + mirror.im)},
-                                           twiddles[k], twiddles[count + k]);
-        powers[k] = powerOf({wrap16(even.re - odd.re), wrap16(odd.im + even.im)});
-        mirrorPowers[k] = powerOf({wrap16(even.re + odd.re), wrap16(odd.im - even.im)});
-    }
 }
 
 }  // namespace
@@ -142,9 +92,10 @@ void Spectrum::prepareTwiddles(std::span<const int16_t> cosine) {
             twiddles_.push_back(cosineAt(angleOf(i)));
         }
     }
-    unfoldTwiddles_.reserve(pointCount());
-    for (size_t i = 0; i < quarter; ++i) unfoldTwiddles_.push_back(cosineAt(i));
-    for (size_t i = 0; i < quarter; ++i) unfoldTwiddles_.push_back(sineAt(i));
+    unfoldTwiddles_.reserve(2 * pointCount());
+    for (size_t i = 0; i < quarter; ++i)
+        unfoldTwiddles_.insert(unfoldTwiddles_.end(), {sineAt(i), wrap16(-cosineAt(i))});
+    for (size_t i = 0; i < quarter; ++i) unfoldTwiddles_.insert(unfoldTwiddles_.end(), {cosineAt(i), sineAt(i)});
 }
 
 int Spectrum::scaleThenWindow(std::span<const int16_t> frame) {
@@ -175,34 +126,31 @@ int32_t Spectrum::runStage(FftStage kernel, int stage) {
     return peak;
 }
 
-// Lays points k and n - k side by side in natural order, for k below n / 2.
+// Gathers points k and n - k, for k below n / 2, in natural order: the one into the first half of the scratch, the
+// other into the second.
 void Spectrum::pairMirroredPoints() {
     const size_t points = pointCount();
     const size_t count = points / 2;
     for (size_t k = 1; k < count; ++k) {
         const size_t point = bitReversed_[k];
         const size_t mirror = bitReversed_[points - k];
-        scratch_[k] = values_[2 * point];
-        scratch_[count + k] = values_[2 * point + 1];
-        scratch_[2 * count + k] = values_[2 * mirror];
-        scratch_[3 * count + k] = values_[2 * mirror + 1];
+        scratch_[2 * k] = values_[2 * point];
+        scratch_[2 * k + 1] = values_[2 * point + 1];
+        scratch_[2 * (count + k)] = values_[2 * mirror];
+        scratch_[2 * (count + k) + 1] = values_[2 * mirror + 1];
     }
 }
 
-template <class Unfold>
-void Spectrum::computePowers(int shift) {
+void Spectrum::computePowers(UnfoldKernel unfold, int shift) {
     const size_t points = pointCount();
-    const auto upperBins = std::span(powers_).subspan(points / 2 + 1, points / 2);
     pairMirroredPoints();
-    unfoldPowers<Unfold>(points / 2, scratch_.data(), unfoldTwiddles_.data(), powers_.data(), upperBins.data());
-    std::reverse(upperBins.begin(), upperBins.end());
+    unfold(points / 2, scratch_.data(), scratch_.data() + points, unfoldTwiddles_.data(), powers_.data());
 
     // Two points are their own mirrors. The first holds both the constant term and that at the Nyquist frequency.
-    const Complex first = {values_[0], values_[1]};
-    const Complex middle = {values_[2], values_[3]};
-    powers_[0] = powerOf({wrap16((first.re + first.im) >> shift), 0});
-    powers_[points / 2] = powerOf({wrap16(middle.re >> shift), wrap16(middle.im >> shift)});
-    std::fill(powers_.begin() + points, powers_.end(), powerOf({wrap16((first.re - first.im) >> shift), 0}));
+    const int16_t first[] = {values_[0], values_[1]};
+    powers_[0] = powerOfPoint(wrap16((first[0] + first[1]) >> shift), 0);
+    powers_[points / 2] = powerOfPoint(wrap16(values_[2] >> shift), wrap16(values_[3] >> shift));
+    std::fill(powers_.begin() + points, powers_.end(), powerOfPoint(wrap16((first[0] - first[1]) >> shift), 0));
 }
 
 int Spectrum::transformHalving() {
@@ -214,10 +162,10 @@ int Spectrum::transformHalving() {
         bits += int{halve};
     }
     if (peak > kRoomToQuadruple.high) {
-        computePowers<UnfoldShifting<2>>(1);
+        computePowers(unfolds_.quartering, 1);
         return bits + 1;
     }
-    computePowers<UnfoldShifting<1>>(0);
+    computePowers(unfolds_.halving, 0);
     return bits;
 }
 
@@ -230,7 +178,7 @@ int Spectrum::transformRescaling() {
         peak = runStage(stages_.q12, stage);
     }
     bits += fbankRescale(values_, peak, kRoomToQuadruple);
-    computePowers<UnfoldTruncating>(0);
+    computePowers(unfolds_.truncating, 0);
     return bits;
 }
 

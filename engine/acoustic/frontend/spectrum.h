@@ -38,16 +38,16 @@ private:
     void loadWindowed(std::span<const int16_t> frame);
     int32_t runStage(FftStage kernel, int stage);
     void pairMirroredPoints();
-    template <class Unfold>
-    void computePowers(int shift);
+    void computePowers(UnfoldKernel unfold, int shift);
 
     int stageCount_;
     WindowKernel emphasiseAndWindow_ = selectWindowKernel(true);
     FftStages stages_ = selectFftStages(true);
+    UnfoldKernels unfolds_ = selectUnfoldKernels(true);
     HeapVector<uint16_t> window_;
     HeapVector<uint16_t> bitReversed_;
     HeapVector<int16_t> twiddles_;        // for each stage, in the pairs that FftStage takes
-    HeapVector<int16_t> unfoldTwiddles_;  // all cosines, then all sines
+    HeapVector<int16_t> unfoldTwiddles_;  // in the pairs that UnfoldKernel takes
 
     HeapVector<int16_t> scaledFrame_;
     HeapVector<int16_t> values_;  // complex points, (re, im) pairs

@@ -53,6 +53,58 @@ void butterfliesPlain(size_t first, size_t count, const int16_t* points, const i
     }
 }
 
+struct Complex {
+    int16_t re;
+    int16_t im;
+};
+
+template <int Bits>
+Complex rotate(Complex value, int16_t cosine, int16_t sine) {
+    return {wrap16(wrapSub(value.re * cosine, value.im * sine) >> Bits),
+            wrap16(wrapAdd(value.re * sine, value.im * cosine) >> Bits)};
+}
+
+// How the MFCC front end rounds while unfolding.
+template <int Bits>
+struct UnfoldShifting {
+    static int16_t scaled(int32_t sum) { return wrap16(sum >> Bits); }
+    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
+        return rotate<kMfccCosineBits>(odd, sine, cosine);
+    }
+};
+
+// The filter bank rounds otherwise: it halves towards zero, and shifts each product by itself.
+struct UnfoldTruncating {
+    static int16_t scaled(int32_t sum) { return wrap16(sum / 2); }
+    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
+        const auto times = [](int16_t value, int16_t factor) { return (value * factor) >> kFbankCosineBits; };
+        return {wrap16(times(odd.re, sine) - times(odd.im, cosine)),
+                wrap16(times(odd.im, sine) + times(odd.re, cosine))};
+    }
+};
+
+// Points `first` to `count` - 1.
+template <class Unfold>
+void unfoldPlainFrom(size_t first, size_t count, const int16_t* points, const int16_t* mirrors, const int16_t* twiddles,
+                     uint32_t* powers) {
+    const int16_t* const cosinesAndSines = twiddles + kValuesPerPoint * count;
+    for (size_t k = first; k < count; ++k) {
+        const Complex point = {points[2 * k], points[2 * k + 1]};
+        const Complex mirror = {mirrors[2 * k], mirrors[2 * k + 1]};
+        const Complex even = {Unfold::scaled(point.re + mirror.re), Unfold::scaled(point.im - mirror.im)};
+        const Complex odd = Unfold::turned({Unfold::scaled(mirror.re - point.re), Unfold::scaled(point.im + mirror.im)},
+                                           cosinesAndSines[2 * k], cosinesAndSines[2 * k + 1]);
+        powers[k] = powerOfPoint(wrap16(even.re - odd.re), wrap16(odd.im + even.im));
+        powers[2 * count - k] = powerOfPoint(wrap16(even.re + odd.re), wrap16(odd.im - even.im));
+    }
+}
+
+template <class Unfold>
+void unfoldPlain(size_t count, const int16_t* points, const int16_t* mirrors, const int16_t* twiddles,
+                 uint32_t* powers) {
+    unfoldPlainFrom<Unfold>(1, count, points, mirrors, twiddles, powers);
+}
+
 template <int TwiddleBits, bool Halve>
 int32_t stagePlain(size_t butterflies, const int16_t* points, const int16_t* twiddles, int16_t* results) {
     butterfliesPlain<TwiddleBits, Halve>(0, butterflies, points, twiddles, results);
@@ -134,10 +186,50 @@ void emphasiseAndWindowSimd(size_t length, const int16_t* frame, const uint16_t*
     emphasiseAndWindowPlain(length - i, frame + i, window + i, out + i);
 }
 
+// Four points a step. Interleaving each point with its mirror lets one multiply-add form a sum and a difference, and
+// another the rotation, as in the stages; a point's power is a multiply-add with itself.
+template <int Bits>
+[[gnu::target("sse4.1")]] void unfoldSimd(size_t count, const int16_t* points, const int16_t* mirrors,
+                                          const int16_t* twiddles, uint32_t* powers) {
+    constexpr size_t kPointsAtOnce = 4;
+    constexpr int kUpperHalves = 0xAA;
+    const __m128i sumAndDifference = _mm_setr_epi16(1, 1, 1, -1, 1, 1, 1, -1);  // (re + re', im - im')
+    const __m128i differenceAndSum = _mm_setr_epi16(-1, 1, 1, 1, -1, 1, 1, 1);  // (re' - re, im + im')
+    const __m128i negatedRe = _mm_setr_epi16(-1, 1, -1, 1, -1, 1, -1, 1);
+    const __m128i negatedIm = _mm_setr_epi16(1, -1, 1, -1, 1, -1, 1, -1);
+    const int16_t* const cosinesAndSines = twiddles + kValuesPerPoint * count;
+    const auto scaledPair = [](__m128i low, __m128i high, __m128i signs) {
+        return _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(low, signs), Bits),
+                               _mm_srai_epi32(_mm_madd_epi16(high, signs), Bits));
+    };
+    size_t k = 1;
+    for (; k + kPointsAtOnce <= count; k += kPointsAtOnce) {
+        const __m128i point = loadEight(points + 2 * k), mirror = loadEight(mirrors + 2 * k);
+        const __m128i low = _mm_unpacklo_epi16(point, mirror), high = _mm_unpackhi_epi16(point, mirror);
+        const __m128i even = scaledPair(low, high, sumAndDifference);
+        const __m128i toTurn = scaledPair(low, high, differenceAndSum);
+        const __m128i re = _mm_madd_epi16(toTurn, loadEight(twiddles + 2 * k));
+        const __m128i im = _mm_madd_epi16(toTurn, loadEight(cosinesAndSines + 2 * k));
+        const __m128i odd = _mm_blend_epi16(_mm_srli_epi32(re, kMfccCosineBits),
+                                            _mm_slli_epi32(im, 16 - kMfccCosineBits), kUpperHalves);
+        const __m128i bin = _mm_add_epi16(even, _mm_sign_epi16(odd, negatedRe));
+        const __m128i mirrorBin = _mm_add_epi16(_mm_sign_epi16(even, negatedIm), odd);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(powers + k), _mm_madd_epi16(bin, bin));
+        const __m128i mirrorPowers = _mm_shuffle_epi32(_mm_madd_epi16(mirrorBin, mirrorBin), _MM_SHUFFLE(0, 1, 2, 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(powers + 2 * count - k - (kPointsAtOnce - 1)), mirrorPowers);
+    }
+    unfoldPlainFrom<UnfoldShifting<Bits>>(k, count, points, mirrors, twiddles, powers);
+}
+
+constexpr UnfoldKernels kSimdUnfolds = {unfoldSimd<1>, unfoldSimd<2>, unfoldPlain<UnfoldTruncating>};
+
 constexpr FftStages kSimdStages = {stageSimd<kMfccCosineBits, false>, stageSimd<kMfccCosineBits, true>,
                                    stageSimd<kFbankCosineBits, false>};
 
 #endif
+
+constexpr UnfoldKernels kPlainUnfolds = {unfoldPlain<UnfoldShifting<1>>, unfoldPlain<UnfoldShifting<2>>,
+                                         unfoldPlain<UnfoldTruncating>};
 
 constexpr FftStages kPlainStages = {stagePlain<kMfccCosineBits, false>, stagePlain<kMfccCosineBits, true>,
                                     stagePlain<kFbankCosineBits, false>};
@@ -163,6 +255,17 @@ WindowKernel selectWindowKernel(bool useSimd) {
     if (useSimd && cpuFeatureLevel() != kCpuPlain) return emphasiseAndWindowSimd;
 #endif
     return emphasiseAndWindowPlain;
+}
+
+uint32_t powerOfPoint(int16_t re, int16_t im) {
+    return static_cast<uint32_t>(re * re) + static_cast<uint32_t>(im * im);
+}
+
+UnfoldKernels selectUnfoldKernels(bool useSimd) {
+#ifdef __SSE2__
+    if (useSimd && cpuFeatureLevel() != kCpuPlain) return kSimdUnfolds;
+#endif
+    return kPlainUnfolds;
 }
 
 FftStages selectFftStages(bool useSimd) {

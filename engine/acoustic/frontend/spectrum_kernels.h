@@ -1,5 +1,5 @@
 // The inner loops of the spectrum, each in plain and in SIMD form, which give the same bits: pre-emphasis with the
-// window, and the stages of the transform.
+// window, the stages of the transform, and the unfolding of its points into the powers of the real frame.
 //
 // Points are complex values stored as interleaved (re, im) pairs of 16 bits. A stage has constant geometry: butterfly i
 // takes point i of the first half and point i of the second, turns the second by twiddle i, and writes their sum and
@@ -31,8 +31,27 @@ struct FftStages {
     FftStage q12;
 };
 
+// Points k and n - k of a transform of n points, both in `points` and `mirrors` at k, hold bin k of the spectra of the
+// even samples and of the odd ones. Writes the powers of bins k and n - k of the real frame that they unfold into, for
+// k below n / 2. The odd part is turned by the half step between the bins: `twiddles` holds a (sin, -cos) pair for each
+// k, then a (cos, sin) pair. Point 0 is its own mirror, which the caller unfolds.
+using UnfoldKernel = void (*)(size_t count, const int16_t* points, const int16_t* mirrors, const int16_t* twiddles,
+                              uint32_t* powers);
+
+// The ways in which the front ends round: the MFCC front end halves or quarters the sums of the points and shifts the
+// rotation's sums; the filter bank halves towards zero and shifts each product by itself.
+struct UnfoldKernels {
+    UnfoldKernel halving;
+    UnfoldKernel quartering;
+    UnfoldKernel truncating;
+};
+
+// re^2 + im^2, wrapping at 2^32.
+uint32_t powerOfPoint(int16_t re, int16_t im);
+
 // The SIMD kernels when that is asked for and the processor can run them, and otherwise the plain ones.
 WindowKernel selectWindowKernel(bool useSimd);
 FftStages selectFftStages(bool useSimd);
+UnfoldKernels selectUnfoldKernels(bool useSimd);
 
 }  // namespace zyn

@@ -49,6 +49,33 @@ TEST(FftStages, SimdEqualsPlainForAnyPointsAndTwiddles) {
     }
 }
 
+// Bins 0 and n belong to the caller, so the kernels leave them alone.
+TEST(UnfoldKernels, SimdEqualsPlainForAnyPointsAndTwiddles) {
+    const HeapPtr<ranState> random = ran_start(29);
+    const UnfoldKernels plain = selectUnfoldKernels(false), simd = selectUnfoldKernels(true);
+    const std::pair<UnfoldKernel, UnfoldKernel> kernels[] = {
+        {plain.halving, simd.halving}, {plain.quartering, simd.quartering}, {plain.truncating, simd.truncating}};
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    for (const size_t count : {2, 3, 4, 5, 8, 9, 128}) {
+        for (int round = 0; round < 20; ++round) {
+            const auto points = randomValues(*random, 2 * count, INT16_MIN);
+            const auto mirrors = randomValues(*random, 2 * count, INT16_MIN);
+            const auto cosines = randomValues(*random, count, -INT16_MAX);
+            const auto sines = randomValues(*random, count, -INT16_MAX);
+            std::vector<int16_t> twiddles;
+            for (size_t k = 0; k < count; ++k) twiddles.insert(twiddles.end(), {sines[k], wrap16(-cosines[k])});
+            for (size_t k = 0; k < count; ++k) twiddles.insert(twiddles.end(), {cosines[k], sines[k]});
+            for (const auto& [plainUnfold, simdUnfold] : kernels) {
+                std::vector<uint32_t> expected(2 * count + 1, kUntouched), powers(2 * count + 1, kUntouched);
+                plainUnfold(count, points.data(), mirrors.data(), twiddles.data(), expected.data());
+                simdUnfold(count, points.data(), mirrors.data(), twiddles.data(), powers.data());
+                ASSERT_EQ(powers, expected) << count << " points";
+                ASSERT_EQ(std::pair(powers.front(), powers.back()), std::pair(kUntouched, kUntouched));
+            }
+        }
+    }
+}
+
 TEST(WindowKernels, SimdEqualsPlainForAnySamplesAndWeights) {
     const HeapPtr<ranState> random = ran_start(23);
     const WindowKernel plain = selectWindowKernel(false), simd = selectWindowKernel(true);
