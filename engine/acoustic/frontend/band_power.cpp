@@ -4,56 +4,12 @@
 #include <bit>
 
 #include "acoustic/frontend/analysis_tables.h"
-#include "acoustic/net/cpu_features.h"
 #include "runtime/base/fixed_point.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace zyn {
 namespace {
 
 constexpr uint32_t kMantissaLimit = 1u << 31;
-constexpr int kWeightBits = 15;
-
-uint64_t weightedSum(std::span<const uint32_t> powers, std::span<const uint16_t> weights, size_t first) {
-    uint64_t sum = 0;
-    for (size_t i = first; i < weights.size(); ++i) sum += (uint64_t{powers[i]} * weights[i]) >> kWeightBits;
-    return sum;
-}
-
-uint64_t plainBandSum(std::span<const uint32_t> powers, std::span<const uint16_t> weights) {
-    return weightedSum(powers, weights, 0);
-}
-
-#ifdef __SSE2__
-
-// Four bins a step, as two pairs of 64-bit products. A 32-bit processor would otherwise take each product and each
-// addition in two halves.
-uint64_t simdBandSum(std::span<const uint32_t> powers, std::span<const uint16_t> weights) {
-    constexpr size_t kBinsAtOnce = 4;
-    __m128i evenSums = _mm_setzero_si128(), oddSums = evenSums;
-    size_t i = 0;
-    for (; i + kBinsAtOnce <= weights.size(); i += kBinsAtOnce) {
-        const __m128i power = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&powers[i]));
-        const __m128i weight =
-            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&weights[i])), _mm_setzero_si128());
-        const __m128i even = _mm_mul_epu32(power, weight);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(power, 32), _mm_srli_epi64(weight, 32));
-        evenSums = _mm_add_epi64(evenSums, _mm_srli_epi64(even, kWeightBits));
-        oddSums = _mm_add_epi64(oddSums, _mm_srli_epi64(odd, kWeightBits));
-    }
-    uint64_t lanes[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_add_epi64(evenSums, oddSums));
-    return lanes[0] + lanes[1] + weightedSum(powers, weights, i);
-}
-
-#else
-
-constexpr BandSum simdBandSum = plainBandSum;
-
-#endif
 
 }  // namespace
 
@@ -69,16 +25,16 @@ void melAccumulate(BandPower& sum, uint32_t power, uint16_t weight) {
     }
 }
 
-// Until the mantissa is first halved, accumulating is plain addition, and few bands ever get that far.
 BandPower weightedPower(std::span<const uint32_t> powers, std::span<const uint16_t> weights) {
-    static const BandSum plainSum = selectBandSum(true);
-    if (const uint64_t sum = plainSum(powers, weights); sum < kMantissaLimit) return {static_cast<uint32_t>(sum), 0};
+    // Until the mantissa is first halved, accumulating is plain addition, and few bands ever get that far.
+    uint64_t plainSum = 0;
+    for (size_t i = 0; i < weights.size(); ++i) plainSum += (uint64_t{powers[i]} * weights[i]) >> 15;
+    if (plainSum < kMantissaLimit) return {static_cast<uint32_t>(plainSum), 0};
+
     BandPower sum;
     for (size_t i = 0; i < weights.size(); ++i) melAccumulate(sum, powers[i], weights[i]);
     return sum;
 }
-
-BandSum selectBandSum(bool useSimd) { return useSimd && cpuFeatureLevel() != kCpuPlain ? simdBandSum : plainBandSum; }
 
 int16_t fbankLog(std::span<const int16_t> octaveTable, BandPower power) {
     constexpr int kBitsKept = 20;

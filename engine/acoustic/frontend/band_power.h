@@ -20,11 +20,6 @@ void melAccumulate(BandPower& sum, uint32_t power, uint16_t weight);
 // What melAccumulate makes of the weights and as many powers.
 BandPower weightedPower(std::span<const uint32_t> powers, std::span<const uint16_t> weights);
 
-// The sum of weight * power, each product truncated by itself: while it stays below 2^31, what melAccumulate makes of
-// them. The SIMD form gives the same as the plain one.
-using BandSum = uint64_t (*)(std::span<const uint32_t> powers, std::span<const uint16_t> weights);
-BandSum selectBandSum(bool useSimd);
-
 // The natural logarithm in Q10, by a table of the logarithms from 1 to 2. A power whose exponent is negative even after
 // normalising gives entry 0, and a mantissa of 0 counts as 1.
 int16_t fbankLog(std::span<const int16_t> octaveTable, BandPower power);
