@@ -115,7 +115,7 @@ template <class Weight, size_t Length>
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), scaledFour<Weight>(totals, scales));
 }
 
-// The first layer of the English models: 39 features and the bias.
+// The first layer of a net over MFCC rows: 13 cepstra with their deltas and accelerations, and the bias.
 constexpr size_t kUnrolledLength = 40;
 
 template <class Weight>
