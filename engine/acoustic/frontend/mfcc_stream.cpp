@@ -1,6 +1,8 @@
 #include "acoustic/frontend/mfcc_stream.h"
 
 #include <array>
+#include <bit>
+#include <cstdlib>
 
 #include "acoustic/frontend/analysis_tables.h"
 #include "runtime/base/log.h"
@@ -51,28 +53,67 @@ struct Dynamics {
     int32_t acceleration;
 };
 
-Dynamics overThreeFrames(const Track& c, int32_t mean) { return {c[1] - mean, c[2] - c[0], c[0] + c[2] - 2 * c[1]}; }
-
-Dynamics overFiveFrames(const Track& c, int32_t mean) {
-    return {2 * (c[2] - mean), (c[3] + c[4]) - (c[0] + c[1]), c[0] + c[4] - 2 * c[2]};
+Dynamics overThreeFrames(const Track& track, int32_t mean) {
+    return {track[1] - mean, track[2] - track[0], track[0] + track[2] - 2 * track[1]};
 }
 
-Dynamics overSevenFrames(const Track& c, int32_t mean) {
-    return {2 * (c[3] - mean), (c[4] + c[5]) - (c[1] + c[2]),
-            (2 * (c[0] + c[6]) + (c[1] + c[5]) - (c[2] + c[4]) - 4 * c[3]) >> 1};
+Dynamics overFiveFrames(const Track& track, int32_t mean) {
+    return {2 * (track[2] - mean), (track[3] + track[4]) - (track[0] + track[1]), track[0] + track[4] - 2 * track[2]};
 }
 
-Dynamics overNineFramesWide(const Track& c, int32_t mean) {
-    return {4 * (c[4] - mean), (4 * (c[5] - c[3]) + 8 * (c[6] - c[2])) / 10,
-            (16 * (c[0] + c[1] + c[7] + c[8]) + 4 * (c[2] + c[6]) - 16 * (c[3] + c[5]) - 40 * c[4]) / 100};
+Dynamics overSevenFrames(const Track& track, int32_t mean) {
+    return {2 * (track[3] - mean), (track[4] + track[5]) - (track[1] + track[2]),
+            (2 * (track[0] + track[6]) + (track[1] + track[5]) - (track[2] + track[4]) - 4 * track[3]) >> 1};
 }
 
-// The same weights, with the low bits of every term dropped first.
-Dynamics overNineFrames(const Track& c, int32_t mean) {
-    const int32_t slope = (c[5] >> 5) + (c[6] >> 4) - (c[3] >> 5) - (c[2] >> 4);
-    const int32_t outer = (c[0] >> 3) + (c[1] >> 3) + (c[2] >> 5) + (c[6] >> 5) + (c[7] >> 3) + (c[8] >> 3);
-    const int32_t inner = (c[3] >> 3) + 5 * (c[4] >> 4) + (c[5] >> 3);
-    return {((c[4] - mean) >> 5) * 128, slope * 128 / 10, (outer - inner) * 128 / 100};
+// The nine-frame regression. Its weights are indexed by the distance from the centre frame, and the slope's weigh the
+// later frame minus the earlier one.
+constexpr size_t kNineFrameCentre = 4;
+constexpr int32_t kNineFrameLevelScale = 4;
+constexpr std::array<int32_t, kNineFrameCentre + 1> kSlopeWeights = {0, 4, 8, 0, 0};
+constexpr int32_t kSlopeDivisor = 10;
+constexpr std::array<int32_t, kNineFrameCentre + 1> kCurvatureWeights = {-40, -16, 4, 16, 16};
+constexpr int32_t kCurvatureDivisor = 100;
+
+Dynamics overNineFramesWide(const Track& track, int32_t mean) {
+    int32_t slope = 0;
+    int32_t curvature = kCurvatureWeights[0] * track[kNineFrameCentre];
+#pragma GCC unroll 4
+    for (size_t distance = 1; distance <= kNineFrameCentre; ++distance) {
+        const int32_t later = track[kNineFrameCentre + distance], earlier = track[kNineFrameCentre - distance];
+        slope += kSlopeWeights[distance] * (later - earlier);
+        curvature += kCurvatureWeights[distance] * (later + earlier);
+    }
+    return {kNineFrameLevelScale * (track[kNineFrameCentre] - mean), slope / kSlopeDivisor,
+            curvature / kCurvatureDivisor};
+}
+
+// The narrow form weighs by shifts: each weight is 128 shifted right, times a small odd factor (4 is 128 >> 5, and 40
+// is 5 times 128 >> 4), so that only the sums are multiplied, by 128. That drops every term's low bits before it is
+// weighted, which the features of this form show in their low bits. Trained models rely on them.
+constexpr int kShiftedUnitBits = 7;
+
+constexpr int32_t shiftedTerm(int32_t value, int32_t weight) {
+    if (weight == 0) return 0;
+    const int32_t magnitude = std::abs(weight);
+    const int factorsOfTwo = std::countr_zero(static_cast<uint32_t>(magnitude));
+    const int32_t term = (value >> (kShiftedUnitBits - factorsOfTwo)) * (magnitude >> factorsOfTwo);
+    return weight < 0 ? -term : term;
+}
+
+Dynamics overNineFrames(const Track& track, int32_t mean) {
+    int32_t slope = 0;
+    int32_t curvature = shiftedTerm(track[kNineFrameCentre], kCurvatureWeights[0]);
+#pragma GCC unroll 4
+    for (size_t distance = 1; distance <= kNineFrameCentre; ++distance) {
+        const int32_t later = track[kNineFrameCentre + distance], earlier = track[kNineFrameCentre - distance];
+        slope += shiftedTerm(later, kSlopeWeights[distance]) - shiftedTerm(earlier, kSlopeWeights[distance]);
+        curvature +=
+            shiftedTerm(later, kCurvatureWeights[distance]) + shiftedTerm(earlier, kCurvatureWeights[distance]);
+    }
+    constexpr int32_t kShiftedUnit = 1 << kShiftedUnitBits;
+    return {shiftedTerm(track[kNineFrameCentre] - mean, kNineFrameLevelScale) * kShiftedUnit,
+            slope * kShiftedUnit / kSlopeDivisor, curvature * kShiftedUnit / kCurvatureDivisor};
 }
 
 template <Dynamics (*Formula)(const Track&, int32_t)>

@@ -1,8 +1,8 @@
 // The real frame is taken as half as many complex points, transformed by a radix-2 decimation in time, and unfolded.
 //
 // The transform has constant geometry: every stage combines the first half of the points with the second and
-// interleaves the results, so that each is one long loop over consecutive values, which the compiler vectorises. The
-// butterflies and their rounding are those of the in-place form, and the points end up in bit-reversed order.
+// interleaves the results, so that each is one long loop over consecutive points (spectrum_kernels.h). The butterflies
+// and their rounding are those of the in-place form, and the points end up in bit-reversed order.
 #include "acoustic/frontend/spectrum.h"
 
 #include <bit>
@@ -13,8 +13,6 @@
 namespace zyn {
 namespace {
 
-constexpr int16_t kPreEmphasisQ15 = 31785;  // 0.97
-
 // A peak above `low` and at most `high`.
 struct PeakRange {
     int32_t low;
@@ -23,29 +21,6 @@ struct PeakRange {
 constexpr PeakRange kRoomToDouble = {8192, 16384};
 constexpr PeakRange kRoomToQuadruple = {4096, 8192};
 constexpr int32_t kThirdOfFullScale = 10922;
-
-struct Complex {
-    int16_t re;
-    int16_t im;
-};
-
-uint32_t powerOf(Complex value) {
-    return static_cast<uint32_t>(value.re * value.re) + static_cast<uint32_t>(value.im * value.im);
-}
-
-// Takes both halves at once, which halves the chain of comparisons that wait for each other.
-int32_t peakOf(std::span<const int16_t> values) {
-    const size_t half = values.size() / 2;
-    int16_t lowest = 0;
-    int16_t highest = 0;
-    for (size_t i = 0; i < values.size() - half; ++i) {
-        const int16_t first = values[i];
-        const int16_t second = values[half + i];
-        lowest = std::min(lowest, std::min(first, second));
-        highest = std::max(highest, std::max(first, second));
-    }
-    return std::max<int32_t>(-lowest, highest);
-}
 
 // Up for negative `bits`. Masking the count tells the compiler that 16-bit lanes suffice.
 void scaleDown(std::span<int16_t> values, int bits) {
@@ -58,8 +33,7 @@ void scaleDown(std::span<int16_t> values, int bits) {
 }
 
 // Brings the peak of the values into range, and returns the bits by which that scaled them down.
-int fbankRescale(std::span<int16_t> values, PeakRange range) {
-    int32_t peak = peakOf(values);
+int fbankRescale(std::span<int16_t> values, int32_t peak, PeakRange range) {
     if (peak == 0) return 0;
     int bits = 0;
     for (; peak > range.high; peak >>= 1) ++bits;
@@ -77,81 +51,6 @@ int bitsToSixthOfFullScale(int32_t peak) {
     for (; peak < kLimit && bits > -kMostBitsUp; peak *= 2) --bits;
     for (; peak > kLimit; peak >>= 1) ++bits;
     return bits;
-}
-
-// The window halves the values as well, which makes up for what pre-emphasis can add.
-void emphasiseAndWindow(size_t length, const int16_t* __restrict frame, const uint16_t* __restrict window,
-                        int16_t* __restrict out) {
-    for (size_t i = 0; i < length; ++i) {
-        const int32_t emphasised = frame[i + 1] - ((frame[i] * kPreEmphasisQ15) >> 15);
-        out[i] = wrap16((clampSymmetric16(emphasised) * window[i]) >> 16);
-    }
-}
-
-void deinterleave(size_t pairCount, const int16_t* __restrict pairs, int16_t* __restrict firsts,
-                  int16_t* __restrict seconds) {
-    for (size_t i = 0; i < pairCount; ++i) {
-        firsts[i] = pairs[2 * i];
-        seconds[i] = pairs[2 * i + 1];
-    }
-}
-
-template <int Bits>
-Complex rotate(Complex value, int16_t cosine, int16_t sine) {
-    return {wrap16(wrapSub(value.re * cosine, value.im * sine) >> Bits),
-            wrap16(wrapAdd(value.re * sine, value.im * cosine) >> Bits)};
-}
-
-// even + turned and even - turned. Halved, they keep the seventeenth bit, without leaving 16-bit lanes.
-template <bool Halve>
-void storeSumAndDifference(int16_t even, int16_t turned, int16_t* pair) {
-    pair[0] = wrap16(Halve ? (even & turned) + ((even ^ turned) >> 1) : even + turned);
-    pair[1] = wrap16((Halve ? pair[0] : even) - turned);
-}
-
-template <int TwiddleBits, bool Halve>
-void butterflies(size_t count, const int16_t* __restrict re, const int16_t* __restrict im,
-                 const int16_t* __restrict twiddles, int16_t* __restrict outRe, int16_t* __restrict outIm) {
-    for (size_t i = 0; i < count; ++i) {
-        const Complex turned = rotate<TwiddleBits>({re[count + i], im[count + i]}, twiddles[i], twiddles[count + i]);
-        storeSumAndDifference<Halve>(re[i], turned.re, outRe + 2 * i);
-        storeSumAndDifference<Halve>(im[i], turned.im, outIm + 2 * i);
-    }
-}
-
-// How the MFCC front end rounds while unfolding.
-template <int Bits>
-struct UnfoldShifting {
-    static int16_t scaled(int32_t sum) { return wrap16(sum >> Bits); }
-    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
-        return rotate<kMfccCosineBits>(odd, sine, cosine);
-    }
-};
-
-// The filter bank rounds otherwise: it halves towards zero, and shifts each product by itself.
-struct UnfoldTruncating {
-    static int16_t scaled(int32_t sum) { return wrap16(sum / 2); }
-    static Complex turned(Complex odd, int16_t cosine, int16_t sine) {
-        const auto times = [](int16_t value, int16_t factor) { return (value * factor) >> kFbankCosineBits; };
-        return {wrap16(times(odd.re, sine) - times(odd.im, cosine)),
-                wrap16(times(odd.im, sine) + times(odd.re, cosine))};
-    }
-};
-
-// Points k and n - k of the transform hold bin k of the spectrum of the even samples and of that of the odd ones. The
-// odd part is turned by the half step that lies between them. Bin n - k goes to mirrorPowers[k].
-template <class Unfold>
-void unfoldPowers(size_t count, const int16_t* __restrict pairs, const int16_t* __restrict twiddles,
-                  uint32_t* __restrict powers, uint32_t* __restrict mirrorPowers) {
-    for (size_t k = 0; k < count; ++k) {
-        const Complex point = {pairs[k], pairs[count + k]};
-        const Complex mirror = {pairs[2 * count + k], pairs[3 * count + k]};
-        const Complex even = {Unfold::scaled(point.re + mirror.re), Unfold::scaled(point.im - mirror.im)};
-        const Complex odd = Unfold::turned({Unfold::scaled(mirror.re - point.re), Unfold::scaled(point.im + mirror.im)},
-                                           twiddles[k], twiddles[count + k]);
-        powers[k] = powerOf({wrap16(even.re - odd.re), wrap16(odd.im + even.im)});
-        mirrorPowers[k] = powerOf({wrap16(even.re + odd.re), wrap16(odd.im - even.im)});
-    }
 }
 
 }  // namespace
@@ -177,109 +76,109 @@ Spectrum::Spectrum(size_t windowLength, std::span<const uint16_t> windowHalf, si
 
 void Spectrum::prepareTwiddles(std::span<const int16_t> cosine) {
     const size_t quarter = pointCount() / 2;  // of a turn, in steps of the table; also the butterflies in a stage
-    const auto append = [&](auto angleOf) {
-        for (size_t i = 0; i < quarter; ++i) {
-            const size_t angle = angleOf(i);
-            twiddles_.push_back(angle < quarter ? cosine[angle] : wrap16(-cosine[2 * quarter - angle]));
-        }
-        for (size_t i = 0; i < quarter; ++i) {
-            const size_t angle = angleOf(i);
-            twiddles_.push_back(cosine[angle < quarter ? quarter - angle : angle - quarter]);
-        }
+    const auto cosineAt = [&](size_t angle) {
+        return angle < quarter ? cosine[angle] : wrap16(-cosine[2 * quarter - angle]);
     };
-    twiddles_.reserve((stageCount_ + 1) * pointCount());
+    const auto sineAt = [&](size_t angle) { return cosine[angle < quarter ? quarter - angle : angle - quarter]; };
+    twiddles_.reserve(stageCount_ * 2 * pointCount());
     for (int stage = 0; stage < stageCount_; ++stage) {
-        append([&](size_t i) { return bitReversed_[i % (size_t{1} << stage)]; });
+        const auto angleOf = [&](size_t i) { return bitReversed_[i % (size_t{1} << stage)]; };
+        for (size_t i = 0; i < quarter; ++i) {
+            twiddles_.push_back(cosineAt(angleOf(i)));
+            twiddles_.push_back(wrap16(-sineAt(angleOf(i))));
+        }
+        for (size_t i = 0; i < quarter; ++i) {
+            twiddles_.push_back(sineAt(angleOf(i)));
+            twiddles_.push_back(cosineAt(angleOf(i)));
+        }
     }
-    append([](size_t i) { return i; });
+    unfoldTwiddles_.reserve(2 * pointCount());
+    for (size_t i = 0; i < quarter; ++i)
+        unfoldTwiddles_.insert(unfoldTwiddles_.end(), {sineAt(i), wrap16(-cosineAt(i))});
+    for (size_t i = 0; i < quarter; ++i) unfoldTwiddles_.insert(unfoldTwiddles_.end(), {cosineAt(i), sineAt(i)});
 }
 
 int Spectrum::scaleThenWindow(std::span<const int16_t> frame) {
     std::copy(frame.begin(), frame.end(), scaledFrame_.begin());
-    const int bits = fbankRescale(scaledFrame_, kRoomToDouble);
+    const int bits = fbankRescale(scaledFrame_, peakMagnitude(scaledFrame_), kRoomToDouble);
     loadWindowed(scaledFrame_);
     return bits;
 }
 
 int Spectrum::windowThenScale(std::span<const int16_t> frame) {
     loadWindowed(frame);
-    const int bits = bitsToSixthOfFullScale(peakOf(values_));
+    const int bits = bitsToSixthOfFullScale(peakMagnitude(values_));
     scaleDown(values_, bits);
     return bits;
 }
 
+// Consecutive samples are the real and imaginary parts of one point.
+// The window halves the values as well, which makes up for what pre-emphasis can add.
 void Spectrum::loadWindowed(std::span<const int16_t> frame) {
-    emphasiseAndWindow(window_.size(), frame.data(), window_.data(), scratch_.data());
-    std::fill(scratch_.begin() + window_.size(), scratch_.end(), int16_t{0});
-    deinterleave(pointCount(), scratch_.data(), values_.data(), values_.data() + pointCount());
+    emphasiseAndWindow_(window_.size(), frame.data(), window_.data(), values_.data());
+    std::fill(values_.begin() + window_.size(), values_.end(), int16_t{0});
 }
 
-template <int TwiddleBits, bool Halve>
-void Spectrum::runStage(int stage) {
+int32_t Spectrum::runStage(FftStage kernel, int stage) {
     const size_t points = pointCount();
-    butterflies<TwiddleBits, Halve>(points / 2, values_.data(), values_.data() + points,
-                                    twiddles_.data() + stage * points, scratch_.data(), scratch_.data() + points);
+    const int32_t peak = kernel(points / 2, values_.data(), twiddles_.data() + stage * 2 * points, scratch_.data());
     values_.swap(scratch_);
+    return peak;
 }
 
-// Lays points k and n - k side by side in natural order, for k below n / 2.
+// Gathers points k and n - k, for k below n / 2, in natural order: the one into the first half of the scratch, the
+// other into the second.
 void Spectrum::pairMirroredPoints() {
     const size_t points = pointCount();
     const size_t count = points / 2;
     for (size_t k = 1; k < count; ++k) {
         const size_t point = bitReversed_[k];
         const size_t mirror = bitReversed_[points - k];
-        scratch_[k] = values_[point];
-        scratch_[count + k] = values_[points + point];
-        scratch_[2 * count + k] = values_[mirror];
-        scratch_[3 * count + k] = values_[points + mirror];
+        scratch_[2 * k] = values_[2 * point];
+        scratch_[2 * k + 1] = values_[2 * point + 1];
+        scratch_[2 * (count + k)] = values_[2 * mirror];
+        scratch_[2 * (count + k) + 1] = values_[2 * mirror + 1];
     }
 }
 
-template <class Unfold>
-void Spectrum::computePowers(int shift) {
+void Spectrum::computePowers(UnfoldKernel unfold, int shift) {
     const size_t points = pointCount();
-    const auto upperBins = std::span(powers_).subspan(points / 2 + 1, points / 2);
     pairMirroredPoints();
-    unfoldPowers<Unfold>(points / 2, scratch_.data(), twiddles_.data() + stageCount_ * points, powers_.data(),
-                         upperBins.data());
-    std::reverse(upperBins.begin(), upperBins.end());
+    unfold(points / 2, scratch_.data(), scratch_.data() + points, unfoldTwiddles_.data(), powers_.data());
 
     // Two points are their own mirrors. The first holds both the constant term and that at the Nyquist frequency.
-    const Complex first = {values_[0], values_[points]};
-    const Complex middle = {values_[1], values_[points + 1]};
-    powers_[0] = powerOf({wrap16((first.re + first.im) >> shift), 0});
-    powers_[points / 2] = powerOf({wrap16(middle.re >> shift), wrap16(middle.im >> shift)});
-    std::fill(powers_.begin() + points, powers_.end(), powerOf({wrap16((first.re - first.im) >> shift), 0}));
+    const int16_t first[] = {values_[0], values_[1]};
+    powers_[0] = powerOfPoint(wrap16((first[0] + first[1]) >> shift), 0);
+    powers_[points / 2] = powerOfPoint(wrap16(values_[2] >> shift), wrap16(values_[3] >> shift));
+    std::fill(powers_.begin() + points, powers_.end(), powerOfPoint(wrap16((first[0] - first[1]) >> shift), 0));
 }
 
 int Spectrum::transformHalving() {
     int bits = 0;
+    int32_t peak = 0;  // the first stage never halves
     for (int stage = 0; stage < stageCount_; ++stage) {
-        if (stage > 0 && peakOf(values_) > kThirdOfFullScale) {
-            runStage<kMfccCosineBits, true>(stage);
-            ++bits;
-        } else {
-            runStage<kMfccCosineBits, false>(stage);
-        }
+        const bool halve = peak > kThirdOfFullScale;
+        peak = runStage(halve ? stages_.q8Halving : stages_.q8, stage);
+        bits += int{halve};
     }
-    if (peakOf(values_) > kRoomToQuadruple.high) {
-        computePowers<UnfoldShifting<2>>(1);
+    if (peak > kRoomToQuadruple.high) {
+        computePowers(unfolds_.quartering, 1);
         return bits + 1;
     }
-    computePowers<UnfoldShifting<1>>(0);
+    computePowers(unfolds_.halving, 0);
     return bits;
 }
 
 int Spectrum::transformRescaling() {
     constexpr int kRightAngledStages = 2;  // these turn by multiples of 90 degrees, so they at most double a value
     int bits = 0;
+    int32_t peak = peakMagnitude(values_);
     for (int stage = 0; stage < stageCount_; ++stage) {
-        bits += fbankRescale(values_, stage < kRightAngledStages ? kRoomToDouble : kRoomToQuadruple);
-        runStage<kFbankCosineBits, false>(stage);
+        bits += fbankRescale(values_, peak, stage < kRightAngledStages ? kRoomToDouble : kRoomToQuadruple);
+        peak = runStage(stages_.q12, stage);
     }
-    bits += fbankRescale(values_, kRoomToQuadruple);
-    computePowers<UnfoldTruncating>(0);
+    bits += fbankRescale(values_, peak, kRoomToQuadruple);
+    computePowers(unfolds_.truncating, 0);
     return bits;
 }
 

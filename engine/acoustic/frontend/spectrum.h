@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "acoustic/frontend/spectrum_kernels.h"
 #include "runtime/base/heap.h"
 
 namespace zyn {
@@ -35,19 +36,21 @@ private:
     size_t pointCount() const { return values_.size() / 2; }
     void prepareTwiddles(std::span<const int16_t> cosine);
     void loadWindowed(std::span<const int16_t> frame);
-    template <int TwiddleBits, bool Halve>
-    void runStage(int stage);
+    int32_t runStage(FftStage kernel, int stage);
     void pairMirroredPoints();
-    template <class Unfold>
-    void computePowers(int shift);
+    void computePowers(UnfoldKernel unfold, int shift);
 
     int stageCount_;
+    WindowKernel emphasiseAndWindow_ = selectWindowKernel(true);
+    FftStages stages_ = selectFftStages(true);
+    UnfoldKernels unfolds_ = selectUnfoldKernels(true);
     HeapVector<uint16_t> window_;
     HeapVector<uint16_t> bitReversed_;
-    HeapVector<int16_t> twiddles_;  // for each stage, then for unfolding: all cosines, then all sines
+    HeapVector<int16_t> twiddles_;        // for each stage, in the pairs that FftStage takes
+    HeapVector<int16_t> unfoldTwiddles_;  // in the pairs that UnfoldKernel takes
 
     HeapVector<int16_t> scaledFrame_;
-    HeapVector<int16_t> values_;  // complex points: all real parts, then all imaginary ones
+    HeapVector<int16_t> values_;  // complex points, (re, im) pairs
     HeapVector<int16_t> scratch_;
     HeapVector<uint32_t> powers_;
 };

@@ -29,18 +29,34 @@ ActivationTable fixLogTable() {
     return table;
 }
 
+// Neighbouring entries lie 4/29 apart on the axis of the sums for the sigmoid, and 2/23 for the log-sigmoid. The grids'
+// Q12 steps round these (4096 * 4 / 29 is 564.97, 4096 * 2 / 23 is 356.17), but the tables are sampled at the
+// fractions themselves, and so are those that two-layer nets store. Trained models rely on both.
+struct Spacing {
+    double numerator;
+    double denominator;
+};
+constexpr Spacing kSigmoidSpacing = {4, 29};
+constexpr Spacing kLogSigmoidSpacing = {2, 23};
+
+double sumAt(int entry, Spacing spacing) {
+    return (entry - TableGrid::kZeroEntry) * spacing.numerator / spacing.denominator;
+}
+
+// The sigmoid interpolates to Q24, the log-sigmoid to a score times 1024, which is Q20.
+constexpr double kOneQ20 = 1 << 20;
+
 }  // namespace
 
 ActivationTable dnnSigmoidTable() {
-    static const TableEntries table = tabulate([](int entry) {
-        return logistic((entry - TableGrid::kZeroEntry) * 4.0 / 29) * 4096 * 4096 / kSigmoidGrid.stepQ12;
-    });
+    static const TableEntries table =
+        tabulate([](int entry) { return logistic(sumAt(entry, kSigmoidSpacing)) * kOneQ24 / kSigmoidGrid.stepQ12; });
     return table;
 }
 
 ActivationTable dnnLogSigmoidTable() {
     static const TableEntries table = tabulate([](int entry) {
-        return std::log(logistic((entry - TableGrid::kZeroEntry) * 2.0 / 23)) * 1024 * 1024 / kLogSigmoidGrid.stepQ12;
+        return std::log(logistic(sumAt(entry, kLogSigmoidSpacing))) * kOneQ20 / kLogSigmoidGrid.stepQ12;
     });
     return table;
 }

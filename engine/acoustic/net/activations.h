@@ -48,6 +48,10 @@ struct TableGrid {
 inline constexpr TableGrid kSigmoidGrid = {565, 116};
 inline constexpr TableGrid kLogSigmoidGrid = {356, 184};
 
+// The sigmoid interpolates to Q24 and the log-sigmoid to a score times 1024.
+inline constexpr int kQ24ToQ12 = 12;
+inline constexpr int kLogSigmoidToScore = 10;
+
 // Q12 to Q24.
 inline int32_t tableSigmoidQ24(int32_t sumQ12, ActivationTable table) {
     const int32_t steps = kSigmoidGrid.stepsOf(sumQ12);
@@ -58,7 +62,7 @@ inline int32_t tableSigmoidQ24(int32_t sumQ12, ActivationTable table) {
 
 // Q12 to Q12.
 inline int16_t tableSigmoid(int32_t sumQ12, ActivationTable table) {
-    return wrap16(tableSigmoidQ24(sumQ12, table) >> 12);
+    return wrap16(tableSigmoidQ24(sumQ12, table) >> kQ24ToQ12);
 }
 
 // Q12 to a score. Below the table the function is its own argument.
@@ -66,7 +70,7 @@ inline int16_t tableLogSigmoid(int32_t sumQ12, ActivationTable table) {
     const int32_t steps = kLogSigmoidGrid.stepsOf(sumQ12);
     if (steps + TableGrid::kZeroEntry < 0) return wrap16(std::max<int32_t>(sumQ12 >> 2, kScoreFloor));
     if (steps + TableGrid::kZeroEntry > TableGrid::kLastInterval) return 0;
-    return wrap16(kLogSigmoidGrid.interpolate(sumQ12, steps, table) >> 10);
+    return wrap16(kLogSigmoidGrid.interpolate(sumQ12, steps, table) >> kLogSigmoidToScore);
 }
 
 // The exponential, Q11 to Q11, of an argument that is not positive.

@@ -19,20 +19,40 @@ void forEachLayer(NetView<Weight> net, std::span<Value> activations, Value bias,
     }
 }
 
-// Calls use(activate) with the unit function of the activation, so that a layer chooses it once and not per unit.
-template <class Use>
-void withFixedActivation(uint8_t activation, const ActivationTables& tables, Use use) {
+template <class Weight>
+struct FixedKernels {
+    FixedKernel<Weight> oneRow;
+    FixedRowsKernel<Weight> fourRows;
+    FourActivationsKernel fourSigmoids = selectFourSigmoids(true);
+    FourActivationsKernel fourLogSigmoids = selectFourLogSigmoids(true);
+};
+
+// Calls use(activate, activateFour) with the unit function of the activation, and one for four units at once, so that a
+// layer chooses them once and not per unit.
+template <class Weight, class Use>
+void withFixedActivation(uint8_t activation, const ActivationTables& tables, const FixedKernels<Weight>& kernels,
+                         Use use) {
+    const auto withTable = [&](auto activate, FourActivationsKernel four, ActivationTable table) {
+        return use(activate, [=](const int32_t* sumsQ12, int16_t* units) { four(sumsQ12, table, units); });
+    };
+    const auto unitByUnit = [&](auto activate) {
+        return use(activate, [=](const int32_t* sumsQ12, int16_t* units) {
+            for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = activate(sumsQ12[unit]);
+        });
+    };
     switch (activation) {
         case ACT_SIGMOID:
-            return use([&](int32_t sumQ12) { return tableSigmoid(sumQ12, tables.sigmoid); });
+            return withTable([&](int32_t sumQ12) { return tableSigmoid(sumQ12, tables.sigmoid); }, kernels.fourSigmoids,
+                             tables.sigmoid);
         case ACT_LOG_SIGMOID:
-            return use([&](int32_t sumQ12) { return tableLogSigmoid(sumQ12, tables.logSigmoid); });
+            return withTable([&](int32_t sumQ12) { return tableLogSigmoid(sumQ12, tables.logSigmoid); },
+                             kernels.fourLogSigmoids, tables.logSigmoid);
         case ACT_RELU:
-            return use([](int32_t sumQ12) { return saturate16(std::max(sumQ12, 0)); });
+            return unitByUnit([](int32_t sumQ12) { return saturate16(std::max(sumQ12, 0)); });
         case ACT_CLAMP:
-            return use([](int32_t sumQ12) { return saturate16(std::max(sumQ12, -INT16_MAX)); });
+            return unitByUnit([](int32_t sumQ12) { return saturate16(std::max(sumQ12, -INT16_MAX)); });
         default:
-            return use([](int32_t sumQ12) { return saturate16(sumQ12); });
+            return unitByUnit([](int32_t sumQ12) { return saturate16(sumQ12); });
     }
 }
 
@@ -50,30 +70,26 @@ void finishLogSoftmax(std::span<int16_t> units, OutputMask mask, int32_t& peak) 
     for (int16_t& unit : units) unit = unit > 0 ? wrap16(fixLog(unit * kOneQ13 / total) >> kQ13ToScore) : kScoreFloor;
 }
 
-template <class Weight>
-struct FixedKernels {
-    FixedKernel<Weight> oneRow;
-    FixedRowsKernel<Weight> fourRows;
-};
-
 bool areAllWanted(OutputMask mask, size_t first, size_t count) {
     return mask.empty() || std::ranges::all_of(mask.subspan(first, count), [](uint8_t wanted) { return wanted != 0; });
 }
 
-// Calls finish(unit, sum) for each wanted unit of the layer, in rising order. Where four wanted units follow each
-// other, their rows go through the kernel together.
-template <class Weight, class Finish>
-void sumWantedRows(const LayerView<Weight>& layer, const int16_t* inputs, OutputMask mask,
-                   const FixedKernels<Weight>& dot, Finish finish) {
+// Computes each wanted unit of the layer, in rising order. Where four wanted units follow each other, their rows go
+// through the kernel together and their sums through activateFour.
+template <class Weight, class Activate, class ActivateFour>
+void computeWantedUnits(const LayerView<Weight>& layer, const int16_t* inputs, OutputMask mask,
+                        const FixedKernels<Weight>& dot, std::span<int16_t> units, Activate activate,
+                        ActivateFour activateFour) {
     for (size_t unit = 0; unit < layer.rowCount;) {
         if (unit + kRowsAtOnce <= layer.rowCount && areAllWanted(mask, unit, kRowsAtOnce)) {
             int32_t sums[kRowsAtOnce];
             dot.fourRows(inputs, layer.row(unit).data(), layer.rowLength, &layer.scales[unit], sums);
-            for (const int32_t sum : sums) finish(unit++, sum);
+            activateFour(sums, &units[unit]);
+            unit += kRowsAtOnce;
             continue;
         }
         if (isWanted(mask, unit))
-            finish(unit, dot.oneRow(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)));
+            units[unit] = activate(dot.oneRow(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)));
         ++unit;
     }
 }
@@ -85,11 +101,13 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
-        for (size_t unit = 0; unit < units.size(); ++unit) {
-            if (!isWanted(mask, unit)) units[unit] = unwanted;
+        if (!mask.empty()) {
+            for (size_t unit = 0; unit < units.size(); ++unit) {
+                if (!isWanted(mask, unit)) units[unit] = unwanted;
+            }
         }
-        withFixedActivation(activation, tables, [&](auto activate) {
-            sumWantedRows(layer, inputs, mask, dot, [&](size_t unit, int32_t sum) { units[unit] = activate(sum); });
+        withFixedActivation(activation, tables, dot, [&](auto activate, auto activateFour) {
+            computeWantedUnits(layer, inputs, mask, dot, units, activate, activateFour);
         });
         if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask, softmaxPeak);
     };

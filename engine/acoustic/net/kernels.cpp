@@ -1,5 +1,7 @@
 #include "acoustic/net/kernels.h"
 
+#include <cstring>
+
 #include "acoustic/net/cpu_features.h"
 #include "runtime/base/fixed_point.h"
 
@@ -19,10 +21,12 @@ uint32_t sumOfProducts(const int16_t* activations, const Weight* weights, size_t
 
 // 8-bit weights are stored scaled by 127 but evaluated with a shift by 7. Trained models rely on it.
 template <class Weight>
+constexpr int kWeightBits = sizeof(Weight) == 1 ? 7 : 12;
+constexpr int kScaleBits = 9;
+
+template <class Weight>
 int32_t scaled(uint32_t sum, uint16_t scale) {
-    constexpr int kWeightBits = sizeof(Weight) == 1 ? 7 : 12;
-    constexpr int kScaleBits = 9;
-    return wrapMul(scale, wrap32(sum) >> kWeightBits) >> kScaleBits;
+    return wrapMul(scale, wrap32(sum) >> kWeightBits<Weight>) >> kScaleBits;
 }
 
 template <class Weight>
@@ -35,6 +39,14 @@ void fourRowsPlain(const int16_t* activations, const Weight* rows, size_t count,
                    int32_t* sums) {
     for (size_t row = 0; row < kRowsAtOnce; ++row)
         sums[row] = dotPlain(activations, rows + row * count, count, scales[row]);
+}
+
+void fourSigmoidsPlain(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
+    for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = tableSigmoid(sumsQ12[unit], table);
+}
+
+void fourLogSigmoidsPlain(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
+    for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = tableLogSigmoid(sumsQ12[unit], table);
 }
 
 #ifdef __SSE2__
@@ -66,30 +78,110 @@ template <class Weight>
     return scaled<Weight>(blocks + sumOfProducts(activations + i, weights + i, count - i), scale);
 }
 
-// Each row has its own sums, and one set of horizontal additions finishes all four.
 template <class Weight>
-[[gnu::target("sse4.1")]] void fourRowsSimd(const int16_t* activations, const Weight* rows, size_t count,
-                                            const uint16_t* scales, int32_t* sums) {
+[[gnu::target("sse4.1")]] __m128i scaledFour(__m128i sums, const uint16_t* scales) {
+    const __m128i wideScales = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scales)));
+    return _mm_srai_epi32(_mm_mullo_epi32(wideScales, _mm_srai_epi32(sums, kWeightBits<Weight>)), kScaleBits);
+}
+
+// Each row has its own sums, and one set of horizontal additions finishes all four. A `Length` known when compiling
+// unrolls the loop and leaves the activations in registers; 0 takes it from `count`.
+template <class Weight, size_t Length>
+[[gnu::target("sse4.1")]] void fourRowsOfLength(const int16_t* activations, const Weight* rows, size_t count,
+                                                const uint16_t* scales, int32_t* sums) {
+    const size_t length = Length > 0 ? Length : count;
     const Weight* const first = rows;
-    const Weight* const second = first + count;
-    const Weight* const third = second + count;
-    const Weight* const fourth = third + count;
+    const Weight* const second = first + length;
+    const Weight* const third = second + length;
+    const Weight* const fourth = third + length;
     __m128i firstSums = _mm_setzero_si128(), secondSums = firstSums, thirdSums = firstSums, fourthSums = firstSums;
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
+#pragma GCC unroll 8
+    for (; i + 8 <= length; i += 8) {
         const __m128i values = loadEight(activations + i);
         firstSums = _mm_add_epi32(firstSums, _mm_madd_epi16(values, loadEight(first + i)));
         secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(second + i)));
         thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(third + i)));
         fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(fourth + i)));
     }
-    const __m128i totals = _mm_hadd_epi32(_mm_hadd_epi32(firstSums, secondSums), _mm_hadd_epi32(thirdSums, fourthSums));
-    uint32_t blocks[kRowsAtOnce];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(blocks), totals);
-    for (size_t row = 0; row < kRowsAtOnce; ++row) {
-        const Weight* const tail = rows + row * count + i;
-        sums[row] = scaled<Weight>(blocks[row] + sumOfProducts(activations + i, tail, count - i), scales[row]);
+    __m128i totals = _mm_hadd_epi32(_mm_hadd_epi32(firstSums, secondSums), _mm_hadd_epi32(thirdSums, fourthSums));
+    if (i < length) {
+        uint32_t tails[kRowsAtOnce];
+        for (size_t row = 0; row < kRowsAtOnce; ++row) {
+            tails[row] = sumOfProducts(activations + i, rows + row * length + i, length - i);
+        }
+        totals = _mm_add_epi32(totals, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tails)));
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), scaledFour<Weight>(totals, scales));
+}
+
+// The first layer of a net over MFCC rows: 13 cepstra with their deltas and accelerations, and the bias.
+constexpr size_t kUnrolledLength = 40;
+
+template <class Weight>
+[[gnu::target("sse4.1")]] void fourRowsSimd(const int16_t* activations, const Weight* rows, size_t count,
+                                            const uint16_t* scales, int32_t* sums) {
+    if (count == kUnrolledLength)
+        return fourRowsOfLength<Weight, kUnrolledLength>(activations, rows, count, scales, sums);
+    fourRowsOfLength<Weight, 0>(activations, rows, count, scales, sums);
+}
+
+// A unit's two neighbouring entries, read as one pair: the lower one in the low half.
+int32_t entryPairAt(ActivationTable table, int32_t entry) {
+    int32_t pair;
+    std::memcpy(&pair, &table[static_cast<size_t>(entry)], sizeof pair);
+    return pair;
+}
+
+// What TableGrid::interpolate gives for four sums at once, and which of them lie below and above the table, where the
+// interpolation means nothing. Whether a unit lies outside changes from one unit to the next, so masks choose, not
+// branches.
+struct FourInterpolations {
+    __m128i values;
+    __m128i below;
+    __m128i above;
+};
+
+[[gnu::target("sse4.1")]] FourInterpolations interpolateFour(__m128i sumsQ12, TableGrid grid, ActivationTable table) {
+    const __m128i steps = _mm_srai_epi32(_mm_mullo_epi32(sumsQ12, _mm_set1_epi32(grid.inverseStepQ16)), 16);
+    const __m128i entries = _mm_add_epi32(steps, _mm_set1_epi32(TableGrid::kZeroEntry));
+    const __m128i lastInterval = _mm_set1_epi32(TableGrid::kLastInterval);
+    const __m128i read = _mm_min_epi32(_mm_max_epi32(entries, _mm_setzero_si128()), lastInterval);
+    const __m128i pairs =
+        _mm_setr_epi32(entryPairAt(table, _mm_cvtsi128_si32(read)), entryPairAt(table, _mm_extract_epi32(read, 1)),
+                       entryPairAt(table, _mm_extract_epi32(read, 2)), entryPairAt(table, _mm_extract_epi32(read, 3)));
+
+    // Each pair is weighed by (step - offset, offset) in one multiply-add of 16-bit halves. Both weights fit: of all
+    // 32-bit sums that fall within either table, none has an offset below -31639 or above 32204.
+    const __m128i remainders = _mm_sub_epi32(sumsQ12, _mm_mullo_epi32(steps, _mm_set1_epi32(grid.stepQ12)));
+    const __m128i offsets = _mm_slli_epi32(remainders, 16);
+    const __m128i lowerWeights = _mm_sub_epi32(_mm_set1_epi32(grid.stepQ12), _mm_srai_epi32(offsets, 16));
+    constexpr int kUpperHalves = 0xAA;
+    const __m128i weights = _mm_blend_epi16(lowerWeights, offsets, kUpperHalves);
+    return {_mm_madd_epi16(pairs, weights), _mm_cmplt_epi32(entries, _mm_setzero_si128()),
+            _mm_cmpgt_epi32(entries, lastInterval)};
+}
+
+// The low 16 bits of each.
+[[gnu::target("sse4.1")]] void storeFourWrapped(__m128i values, int16_t* units) {
+    const __m128i narrow = _mm_srai_epi32(_mm_slli_epi32(values, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(units), _mm_packs_epi32(narrow, narrow));
+}
+
+[[gnu::target("sse4.1")]] void fourSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
+    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
+    const FourInterpolations q24 = interpolateFour(sums, kSigmoidGrid, table);
+    const __m128i values = _mm_blendv_epi8(_mm_andnot_si128(q24.below, q24.values), _mm_set1_epi32(kOneQ24), q24.above);
+    storeFourWrapped(_mm_srai_epi32(values, kQ24ToQ12), units);
+}
+
+[[gnu::target("sse4.1")]] void fourLogSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
+    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
+    const FourInterpolations interpolated = interpolateFour(sums, kLogSigmoidGrid, table);
+    const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kScoreFloor));
+    const __m128i values =
+        _mm_blendv_epi8(_mm_srai_epi32(interpolated.values, kLogSigmoidToScore), belowTable, interpolated.below);
+    storeFourWrapped(_mm_andnot_si128(interpolated.above, values), units);
 }
 
 constexpr FixedKernel<int8_t> dotI16I8Simd = dotFixedSimd<int8_t>;
@@ -115,6 +207,8 @@ constexpr FixedKernel<int16_t> dotI16I16Simd = dotI16I16;
 constexpr FloatKernel dotF32Simd = dotF32;
 constexpr FixedRowsKernel<int8_t> fourRowsI16I8Simd = fourRowsPlain<int8_t>;
 constexpr FixedRowsKernel<int16_t> fourRowsI16I16Simd = fourRowsPlain<int16_t>;
+constexpr FourActivationsKernel fourSigmoidsSimd = fourSigmoidsPlain;
+constexpr FourActivationsKernel fourLogSigmoidsSimd = fourLogSigmoidsPlain;
 
 #endif
 
@@ -142,6 +236,12 @@ FixedRowsKernel<int8_t> selectFourRowsI16I8(bool useSimd) {
 }
 FixedRowsKernel<int16_t> selectFourRowsI16I16(bool useSimd) {
     return simdChosen(useSimd) ? fourRowsI16I16Simd : fourRowsPlain<int16_t>;
+}
+FourActivationsKernel selectFourSigmoids(bool useSimd) {
+    return simdChosen(useSimd) ? FourActivationsKernel{fourSigmoidsSimd} : fourSigmoidsPlain;
+}
+FourActivationsKernel selectFourLogSigmoids(bool useSimd) {
+    return simdChosen(useSimd) ? FourActivationsKernel{fourLogSigmoidsSimd} : fourLogSigmoidsPlain;
 }
 
 namespace {

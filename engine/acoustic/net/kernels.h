@@ -1,4 +1,4 @@
-// The dot products behind every unit of every net, in plain and in SIMD form.
+// The dot products behind every unit of every net, and the table activations of four units, in plain and in SIMD form.
 //
 // The integer kernels take Q12 activations and a row of weights with its scale, and give the unit's Q12 sum. They wrap
 // in 32 bits, and both forms give the same result. The two float forms round differently.
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "acoustic/net/activations.h"
 
 namespace zyn {
 
@@ -22,6 +24,9 @@ template <class Weight>
 using FixedRowsKernel = void (*)(const int16_t* activations, const Weight* rows, size_t count, const uint16_t* scales,
                                  int32_t* sums);
 
+// Four units of a table activation at once: each is what tableSigmoid or tableLogSigmoid gives for its sum.
+using FourActivationsKernel = void (*)(const int32_t* sumsQ12, ActivationTable table, int16_t* units);
+
 int32_t dotI16I8(const int16_t* activations, const int8_t* weights, size_t count, uint16_t scale);
 int32_t dotI16I16(const int16_t* activations, const int16_t* weights, size_t count, uint16_t scale);
 float dotF32(const float* activations, const float* weights, size_t count);
@@ -32,6 +37,8 @@ FixedKernel<int16_t> selectDotI16I16(bool useSimd);
 FloatKernel selectDotF32(bool useSimd);
 FixedRowsKernel<int8_t> selectFourRowsI16I8(bool useSimd);
 FixedRowsKernel<int16_t> selectFourRowsI16I16(bool useSimd);
+FourActivationsKernel selectFourSigmoids(bool useSimd);
+FourActivationsKernel selectFourLogSigmoids(bool useSimd);
 
 // A float dot product summed in double precision. It gives the same bits on every processor.
 double dotPrecise(const float* activations, const float* weights, size_t count);

@@ -5,10 +5,12 @@
 #include <numbers>
 #include <numeric>
 
+#include "acoustic/frontend/analysis_tables.h"
 #include "acoustic/frontend/band_power.h"
 #include "acoustic/frontend/fbank_stream.h"
 #include "acoustic/frontend/mfcc_frame.h"
 #include "plain_analysis.h"
+#include "runtime/base/random.h"
 #include "support/front_ends.h"
 #include "support/signals.h"
 
@@ -200,6 +202,39 @@ TEST(FrameAnalysis, BandPowerOutgrowsItsMantissa) {
     const BandPower sum = weightedPower(powers, weights);
     EXPECT_EQ(sum.exponent, 2);
     EXPECT_EQ(sum.mantissa, 6u << 28);
+}
+
+// Summing at once is a shortcut that must give what adding one bin at a time gives, up to the extremes of both.
+TEST(FrameAnalysis, BandPowerIsThatOfAccumulatingBinByBin) {
+    const auto expectSame = [](const std::vector<uint32_t>& powers, const std::vector<uint16_t>& weights) {
+        BandPower expected;
+        for (size_t bin = 0; bin < powers.size(); ++bin) melAccumulate(expected, powers[bin], weights[bin]);
+        const BandPower sum = weightedPower(powers, weights);
+        return std::pair(sum.mantissa, sum.exponent) == std::pair(expected.mantissa, expected.exponent);
+    };
+    // Sums of exactly 2^31 and just below it.
+    EXPECT_TRUE(expectSame({1u << 31}, {kUnitWeight}));
+    EXPECT_TRUE(expectSame({(1u << 31) - 1}, {kUnitWeight}));
+    EXPECT_TRUE(expectSame({1u << 30, 1u << 30}, {kUnitWeight, kUnitWeight}));
+    EXPECT_TRUE(expectSame({UINT32_MAX, UINT32_MAX}, {UINT16_MAX, UINT16_MAX}));
+
+    const HeapPtr<ranState> random = ran_start(19);
+    const uint32_t powerExtremes[] = {0, 0xFFFF, 0x10000, 1u << 30, 1u << 31, UINT32_MAX};
+    const uint16_t weightExtremes[] = {0, 1, kUnitWeight, UINT16_MAX};
+    for (int band = 0; band < 20000; ++band) {
+        const size_t width = ran_arr_next(*random) % 40;
+        const int magnitudeBits = 1 + static_cast<int>(ran_arr_next(*random) % 32);
+        std::vector<uint32_t> powers(width);
+        std::vector<uint16_t> weights(width);
+        for (size_t bin = 0; bin < width; ++bin) {
+            const uint32_t draw = ran_arr_next(*random);
+            powers[bin] = draw % 8 == 0 ? powerExtremes[draw / 8 % std::size(powerExtremes)]
+                                        : ran_arr_next(*random) >> (32 - magnitudeBits);
+            weights[bin] = draw % 5 == 0 ? weightExtremes[draw / 5 % std::size(weightExtremes)]
+                                         : static_cast<uint16_t>(ran_arr_next(*random));
+        }
+        ASSERT_TRUE(expectSame(powers, weights)) << band;
+    }
 }
 
 }  // namespace

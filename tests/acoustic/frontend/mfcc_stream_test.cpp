@@ -82,6 +82,25 @@ TEST(MfccStream, RowsAreFiltersOverTheFramesAround) {
     }
 }
 
+// Exactly, as the filter above cannot tell.
+TEST(MfccStream, TheNarrowNineFrameFormShiftsEachTermBeforeWeighingIt) {
+    const auto config = makeMfccConfig(kMfccFlags, 9);
+    const Samples audio = changingAudio();
+    const Cepstra cepstra(*config, audio);
+    const MfccFeatures features = *imfccddGetFeats(nullptr, config.get(), false, audio);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int k = 0; k < kCepstra; ++k) {
+            const auto c = [&](int tap) { return cepstra(frame + tap - 4, k); };
+            const int delta = ((c(5) >> 5) + (c(6) >> 4) - (c(3) >> 5) - (c(2) >> 4)) * 128 / 10;
+            const int outer = (c(0) >> 3) + (c(1) >> 3) + (c(2) >> 5) + (c(6) >> 5) + (c(7) >> 3) + (c(8) >> 3);
+            const int inner = (c(3) >> 3) + 5 * (c(4) >> 4) + (c(5) >> 3);
+            ASSERT_EQ(features.rows[frame][kCepstra + k], std::clamp(delta, -32767, 32767)) << frame;
+            ASSERT_EQ(features.rows[frame][2 * kCepstra + k], std::clamp((outer - inner) * 128 / 100, -32767, 32767))
+                << frame;
+        }
+    }
+}
+
 TEST(MfccStream, ThePlainMeanTrailsTheWindowAndStartsOverOnceThatHasFilled) {
     const auto config = makeMfccConfig(MFCC_NORMALISE_FIRST, 5);
     const Samples audio = changingAudio();

@@ -116,6 +116,46 @@ TEST(Kernels, IntegerFormsAgreeAtEveryLengthAndAlignment) {
     expectFourRowsAgree(selectDotI16I16(false), selectFourRowsI16I16(false), selectFourRowsI16I16(true));
 }
 
+// A sweep across both tables and past their ends, the extremes, random sums, and sums whose product with a table's
+// inverse step wraps into the table, which makes the offset within the interval wrap as well.
+std::vector<int32_t> activationSums(ranState& random) {
+    std::vector<int32_t> sums = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    for (int32_t sum = -70000; sum <= 70000; ++sum) sums.push_back(sum);
+    for (const TableGrid& grid : {kSigmoidGrid, kLogSigmoidGrid}) {
+        const int64_t wrapsToZero = (int64_t{1} << 32) / grid.inverseStepQ16;
+        for (const int64_t turn : {-3, -1, 1, 2, 3}) {
+            for (int64_t sum = turn * wrapsToZero - 20000; sum <= turn * wrapsToZero + 20000; ++sum) {
+                sums.push_back(wrap32(sum));
+            }
+        }
+    }
+    for (int i = 0; i < 200000; ++i) sums.push_back(wrap32(ran_arr_next(random) * 2 + (i & 1)));
+    sums.resize(sums.size() / kRowsAtOnce * kRowsAtOnce);
+    return sums;
+}
+
+TEST(Kernels, FourActivationsAgreeWithTheUnitFunctions) {
+    const HeapPtr<ranState> random = ran_start(13);
+    const std::vector<int32_t> sums = activationSums(*random);
+    const auto ownTable = randomValues<int16_t>(*random, kActivationTableLength);
+    const ActivationTable tables[] = {dnnSigmoidTable(), dnnLogSigmoidTable(),
+                                      ActivationTable(ownTable.data(), kActivationTableLength)};
+    for (const ActivationTable table : tables) {
+        for (const bool simd : {false, true}) {
+            for (size_t first = 0; first < sums.size(); first += kRowsAtOnce) {
+                int16_t sigmoids[kRowsAtOnce], logSigmoids[kRowsAtOnce];
+                selectFourSigmoids(simd)(&sums[first], table, sigmoids);
+                selectFourLogSigmoids(simd)(&sums[first], table, logSigmoids);
+                for (size_t unit = 0; unit < kRowsAtOnce; ++unit) {
+                    const int32_t sum = sums[first + unit];
+                    ASSERT_EQ(sigmoids[unit], tableSigmoid(sum, table)) << sum;
+                    ASSERT_EQ(logSigmoids[unit], tableLogSigmoid(sum, table)) << sum;
+                }
+            }
+        }
+    }
+}
+
 TEST(Kernels, FloatFormsAreExactOnSmallIntegers) {
     for (size_t count = 0; count <= 21; ++count) {
         std::vector<float> values(count), threes(count, 3);
