@@ -116,12 +116,23 @@ float vowelRepeatRatio(std::string_view pronunciation) {
     return static_cast<float>(repeats) / static_cast<float>(vowels);
 }
 
+// How much each rating counts. Without recorded takes their speech length is unknown, and the other three keep their
+// proportions: the syllables count most, since a wake phrase of one or two is easily heard where it was not said.
+struct QualityWeights {
+    float length, variety, syllables, speech;
+};
+constexpr QualityWeights kWeightsWithTakes = {0.1f, 0.3f, 0.4f, 0.2f};
+constexpr QualityWeights kWeightsWithoutTakes = {0.125f, 0.375f, 0.5f, 0};
+
 float phraseQuality(const PhoneCounts& counts, std::optional<float> meanSpeechMs) {
     const float length = rating(static_cast<float>(counts.phones), 1, 11);
     const float variety = rating(static_cast<float>(counts.distinctVowels), 1, 4);
     const float syllables = rating(static_cast<float>(counts.vowelRuns), 1, 5);
-    if (!meanSpeechMs) return 0.125f * length + 0.375f * variety + 0.5f * syllables;
-    return 0.1f * length + 0.3f * variety + 0.4f * syllables + 0.2f * rating(*meanSpeechMs, 300, 1200);
+    const QualityWeights& weights = meanSpeechMs ? kWeightsWithTakes : kWeightsWithoutTakes;
+    const float phrase = weights.length * length + weights.variety * variety + weights.syllables * syllables;
+    if (!meanSpeechMs) return phrase;
+    constexpr float kShortSpeechMs = 300, kLongSpeechMs = 1200;
+    return phrase + weights.speech * rating(*meanSpeechMs, kShortSpeechMs, kLongSpeechMs);
 }
 
 }  // namespace zyn
