@@ -16,10 +16,13 @@ inline constexpr int32_t kOneQ24 = 1 << 24;
 // A value as the nets take it in fixed point, rounded and saturated.
 inline int16_t toQ12(double value) { return saturate16(roundToInt(value * kOneQ12)); }
 
-// ln 1e-5, the lowest score that a net gives.
-inline constexpr float kLowestNetLogScore = -11.512925f;
-// The same, times 1024.
-inline constexpr int16_t kScoreFloor = -11789;
+// ln 1e-5, the lowest score that a net gives, in natural-log units: exact, and as the float that most callers take.
+// Stored thresholds were computed from one or the other, so both stay.
+inline constexpr double kLowestNetLogScoreExact = -11.512925464970229;
+inline constexpr float kLowestNetLogScore = static_cast<float>(kLowestNetLogScoreExact);
+static_assert(kLowestNetLogScore == -11.512925f);
+// The same in the nets' output unit, natural log times 1024.
+inline constexpr int16_t kLowestNetScoreQ10 = -11789;
 
 inline constexpr size_t kActivationTableLength = 64;
 using ActivationTable = std::span<const int16_t, kActivationTableLength>;
@@ -68,7 +71,7 @@ inline int16_t tableSigmoid(int32_t sumQ12, ActivationTable table) {
 // Q12 to a score. Below the table the function is its own argument.
 inline int16_t tableLogSigmoid(int32_t sumQ12, ActivationTable table) {
     const int32_t steps = kLogSigmoidGrid.stepsOf(sumQ12);
-    if (steps + TableGrid::kZeroEntry < 0) return wrap16(std::max<int32_t>(sumQ12 >> 2, kScoreFloor));
+    if (steps + TableGrid::kZeroEntry < 0) return wrap16(std::max<int32_t>(sumQ12 >> 2, kLowestNetScoreQ10));
     if (steps + TableGrid::kZeroEntry > TableGrid::kLastInterval) return 0;
     return wrap16(kLogSigmoidGrid.interpolate(sumQ12, steps, table) >> kLogSigmoidToScore);
 }

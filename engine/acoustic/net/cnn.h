@@ -24,7 +24,7 @@ bool isSound(const FixedTwoLayerNet<Weight>& net) {
 // Null for a net that is not sound.
 HeapPtr<cnnEval> cnnInit(const cnnC& net);
 
-// Scores a row with one feature for each input but the bias input. Outputs outside the mask get kScoreFloor.
+// Scores a row with one feature for each input but the bias input. Outputs outside the mask get kLowestNetScoreQ10.
 // The result lies in the evaluator until the next row.
 std::span<const int16_t> cnnForward(cnnEval& evaluator, const int16_t* features, OutputMask mask = {});
 

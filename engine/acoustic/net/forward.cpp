@@ -67,7 +67,8 @@ void finishLogSoftmax(std::span<int16_t> units, OutputMask mask, int32_t& peak) 
         total += units[unit];
     }
     constexpr int kQ13ToScore = 3;
-    for (int16_t& unit : units) unit = unit > 0 ? wrap16(fixLog(unit * kOneQ13 / total) >> kQ13ToScore) : kScoreFloor;
+    for (int16_t& unit : units)
+        unit = unit > 0 ? wrap16(fixLog(unit * kOneQ13 / total) >> kQ13ToScore) : kLowestNetScoreQ10;
 }
 
 bool areAllWanted(OutputMask mask, size_t first, size_t count) {
@@ -100,7 +101,7 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
     int32_t softmaxPeak = 0;
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
-        const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kScoreFloor : int16_t{0};
+        const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kLowestNetScoreQ10 : int16_t{0};
         if (!mask.empty()) {
             for (size_t unit = 0; unit < units.size(); ++unit) {
                 if (!isWanted(mask, unit)) units[unit] = unwanted;

@@ -178,7 +178,7 @@ struct FourInterpolations {
 [[gnu::target("sse4.1")]] void fourLogSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
     const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
     const FourInterpolations interpolated = interpolateFour(sums, kLogSigmoidGrid, table);
-    const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kScoreFloor));
+    const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kLowestNetScoreQ10));
     const __m128i values =
         _mm_blendv_epi8(_mm_srai_epi32(interpolated.values, kLogSigmoidToScore), belowTable, interpolated.below);
     storeFourWrapped(_mm_andnot_si128(interpolated.above, values), units);

@@ -1,6 +1,7 @@
 #include "speaker/checks/recording_checks.h"
 
 #include "acoustic/names/names.h"
+#include "acoustic/net/activations.h"
 #include "runtime/base/fixed_point.h"
 #include "runtime/base/log.h"
 #include "speaker/align/waveform_alignment.h"
@@ -104,9 +105,8 @@ void judgeVowels(const CheckRequest& request, const Verdicts& verdicts) {
 
 // Takes back what a search with this garbage value, in hundredths of the nets' floor, gave to each frame.
 double garbageBonusOf(int32_t garbage) {
-    constexpr double kScoreFloor = -11.512925464970229;  // ln 0.00001
     constexpr float kScale = 32;
-    return std::floor(roundHalfUp(static_cast<float>(garbage) * kScale * kScoreFloor / 100) / kScale);
+    return std::floor(roundHalfUp(static_cast<float>(garbage) * kScale * kLowestNetLogScoreExact / 100) / kScale);
 }
 
 // The mean over the word's phones of their scores per frame.

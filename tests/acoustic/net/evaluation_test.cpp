@@ -53,7 +53,7 @@ TEST(TwoLayerNet, ScoresTheWantedUnitsAsTheWholeNetDoes) {
         const auto features = randomFeatures(39, seed);
         Scores expected = scoresOf(*net, features);
         for (size_t output = 0; output < mask.size(); ++output) {
-            if (!mask[output]) expected[output] = kScoreFloor;
+            if (!mask[output]) expected[output] = kLowestNetScoreQ10;
         }
         EXPECT_EQ(scoresOf(*net, features, mask), expected);
     }
@@ -67,7 +67,7 @@ TEST(TwoLayerNet, UsesItsOwnTablesAndTheMask) {
     const uint8_t mask[] = {1, 0, 9};
     Scores scores(3);
     EXPECT_EQ(::cnnForward(evaluator.get(), &unread, scores.data(), mask), 0);
-    EXPECT_EQ(scores, (Scores{-356, kScoreFloor, -356}));
+    EXPECT_EQ(scores, (Scores{-356, kLowestNetScoreQ10, -356}));
     EXPECT_EQ(::cnnForward(evaluator.get(), &unread, nullptr, nullptr), 3);
 }
 
@@ -106,7 +106,7 @@ void expectDeepNetFollowsReference(double tolerance) {
     for (size_t output = 0; output < 7; ++output) EXPECT_NEAR(scores[output], 1024 * exact[output], tolerance);
 
     const uint8_t mask[] = {0, 1, 0, 0, 0, 0, 1};
-    const int16_t floor = kDnnKind<Record> == DNN_FLOAT ? kScoreFloor - 1 : kScoreFloor;
+    const int16_t floor = kDnnKind<Record> == DNN_FLOAT ? kLowestNetScoreQ10 - 1 : kLowestNetScoreQ10;
     EXPECT_EQ(scoresOf(*evaluator, features, mask), (Scores{floor, scores[1], floor, floor, floor, floor, scores[6]}));
 }
 
@@ -159,17 +159,17 @@ TEST(MultiLayerNet, AppliesEachActivation) {
         {ACT_CLAMP, {-32768, 700}, {}, {-32767, 700}},
         {ACT_SIGMOID, {30000, 30000}, {0, 1}, {0, 4096}},
         {ACT_LOG_SOFTMAX, {4096, 0}, {}, {-142, -2166}},
-        {ACT_LOG_SOFTMAX, {30000, 0}, {0, 1}, {kScoreFloor, 0}},
+        {ACT_LOG_SOFTMAX, {30000, 0}, {0, 1}, {kLowestNetScoreQ10, 0}},
         {ACT_LOG_SOFTMAX,
          {-30000, -30000},
          {},
-         {kScoreFloor, kScoreFloor}},  // measured from 0, not from their own peak
+         {kLowestNetScoreQ10, kLowestNetScoreQ10}},  // measured from 0, not from their own peak
     };
     for (const auto& c : cases) EXPECT_EQ(scoresOf(*passThrough<dnnC>(2, c.activation), c.inputs, c.mask), c.expected);
 
     const HeapPtr<dnn> amplified = passThrough<dnnC>(2, ACT_LOG_SOFTMAX);
     netAs<dnnC>(*amplified)->scales[0] = 2048;
-    EXPECT_EQ(scoresOf(*amplified, {-20000, 0}), (Scores{kScoreFloor, 0}))
+    EXPECT_EQ(scoresOf(*amplified, {-20000, 0}), (Scores{kLowestNetScoreQ10, 0}))
         << "a sum below 16 bits must not wrap and win";
 
     const HeapPtr<dnn> floatSoftmax = passThrough<dnnF>(2, ACT_LOG_SOFTMAX);
