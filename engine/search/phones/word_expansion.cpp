@@ -118,14 +118,21 @@ private:
         return entry->second;
     }
 
-    // The boundaries make no siblings: phrases keep first phones of their own, and with them their own values.
+    // The boundaries make no siblings: phrases keep first phones of their own, and with them their own values. A
+    // sibling of several parents is tried once: a merge that fails changes nothing, so it would fail again.
     void shareWithSibling(NodeIndex phone) {
         const bool bySuffix = options_.labelOnFirstPhone;
         const auto merge = bySuffix ? mergeSuffixNodes : mergePrefixNodes;
+        triedFor_.resize(graph_.nodeCount(), kGraphEnd);
+        const ArcList* tried = nullptr;
         for (const NodeIndex parent : bySuffix ? graph_[phone].successors : graph_[phone].predecessors) {
             if (!isNode(parent)) continue;
-            for (const NodeIndex sibling : bySuffix ? graph_[parent].predecessors : graph_[parent].successors) {
-                if (sibling < phone && merge(graph_, sibling, phone)) return;
+            const ArcList& siblings = bySuffix ? graph_[parent].predecessors : graph_[parent].successors;
+            if (tried && *tried == siblings) continue;  // in a loop, the parents tend to have the same children
+            tried = &siblings;
+            for (const NodeIndex sibling : siblings) {
+                if (sibling >= phone || std::exchange(triedFor_[sibling], phone) == phone) continue;
+                if (merge(graph_, sibling, phone)) return;
             }
         }
     }
@@ -135,6 +142,7 @@ private:
     Allowance allowance_;
     Graph graph_;
     HeapMap<std::string_view, NodeIndex> labelNodes_;
+    HeapVector<NodeIndex> triedFor_;  // the last phone that each node was tried with
 };
 
 }  // namespace
