@@ -22,7 +22,7 @@ public:
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
         trials_.assign(bound, {});
         firstReading_.assign(end(), kNoReading);
-        mostReadings_ = std::max(kLeastReadingRoom, kReadingsPerNode * end());
+        mostReadings_ = std::clamp(kReadingsPerNode * end(), kLeastReadingRoom, kMostReadingRoom);
         placeReadyNodes();
         HeapVector<NodeIndex> loopNodes;
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
@@ -238,8 +238,9 @@ private:
     };
     static constexpr uint32_t kNoReading = UINT32_MAX;
     // Readings are 12 bytes each. In one big loop a trial sees ten nodes or so, and the kept trials of all candidates
-    // must fit, or every choice tries every candidate again.
+    // must fit, or every choice tries every candidate again; but a graph too large for any device gets no more.
     static constexpr size_t kLeastReadingRoom = size_t{1} << 20;
+    static constexpr size_t kMostReadingRoom = size_t{1} << 22;
     static constexpr size_t kReadingsPerNode = 32;
 
     const Graph& graph_;
