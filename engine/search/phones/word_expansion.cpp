@@ -147,10 +147,27 @@ private:
 
 }  // namespace
 
+// Whether the copies of the pronunciations alone exceed the allowance before a word that has none: expanding would
+// then fail as too large, only later.
+bool copiesExceed(const Graph& words, std::span<const Graph* const> phoneGraphs, Allowance allowance) {
+    for (NodeIndex word = 0; word < words.nodeCount() && !allowance.isExceeded(); ++word) {
+        const Graph* pronunciation =
+            findPhoneGraph(phoneGraphs, spokenNameOf(words.wordText(word)), words[word].modelIndex);
+        if (!pronunciation) return false;
+        allowance.spend(graphBytes(*pronunciation));
+    }
+    return allowance.isExceeded();
+}
+
 std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
                                          errorStatus& status, ExpansionOptions options) {
     statusClear(status);
-    WordExpander expander(words, options, Allowance(bytesOfAll(phoneGraphs)));
+    const Allowance allowance(bytesOfAll(phoneGraphs));
+    if (copiesExceed(words, phoneGraphs, allowance)) {
+        grammarTooLarge(status);
+        return std::nullopt;
+    }
+    WordExpander expander(words, options, allowance);
     for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
         const std::string_view text = words.wordText(word);
         const std::string_view name = spokenNameOf(text);
