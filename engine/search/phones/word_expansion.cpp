@@ -145,8 +145,6 @@ private:
     HeapVector<NodeIndex> triedFor_;  // the last phone that each node was tried with
 };
 
-}  // namespace
-
 // Whether the copies of the pronunciations alone exceed the allowance before a word that has none: expanding would
 // then fail as too large, only later.
 bool copiesExceed(const Graph& words, std::span<const Graph* const> phoneGraphs, Allowance allowance) {
@@ -158,6 +156,8 @@ bool copiesExceed(const Graph& words, std::span<const Graph* const> phoneGraphs,
     }
     return allowance.isExceeded();
 }
+
+}  // namespace
 
 std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
                                          errorStatus& status, ExpansionOptions options) {
