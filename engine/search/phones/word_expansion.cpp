@@ -146,8 +146,14 @@ private:
 };
 
 // Whether the copies of the pronunciations alone exceed the allowance before a word that has none: expanding would
-// then fail as too large, only later.
+// then fail as too large, only later. Where even the largest pronunciation for every word fits, nothing is looked up.
 bool copiesExceed(const Graph& words, std::span<const Graph* const> phoneGraphs, Allowance allowance) {
+    uint64_t largest = 0;
+    for (const Graph* graph : phoneGraphs) largest = std::max(largest, graph ? graphBytes(*graph) : uint64_t{0});
+    Allowance atMost = allowance;
+    atMost.spend(largest * words.nodeCount());
+    if (!atMost.isExceeded()) return false;
+
     for (NodeIndex word = 0; word < words.nodeCount() && !allowance.isExceeded(); ++word) {
         const Graph* pronunciation =
             findPhoneGraph(phoneGraphs, spokenNameOf(words.wordText(word)), words[word].modelIndex);
