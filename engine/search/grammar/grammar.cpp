@@ -78,6 +78,7 @@ private:
     bool resolveReferences(Graph& graph) {
         Subgraphs instances;
         uint64_t instanceBytes = 0;
+        uint64_t instanceNodes = 0;
         for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
             const std::string_view word = graph.wordText(index);
             if (!word.starts_with('$')) continue;
@@ -90,7 +91,12 @@ private:
             const std::string_view afterName = word.substr(1 + definition->name.size());
             const auto tag = afterName.empty() ? std::nullopt : std::optional(tagIn(afterName));
             instances[index] = copyGraph(*definition, definition->name, tag);
+            instanceNodes += definition->nodeCount();
         }
+        // Each node takes kNodeBytes at least, so the definitions so far and this one would exceed what they may hold
+        // together: splicing would only show it later.
+        const uint64_t splicedNodes = graph.nodeCount() - instances.size() + instanceNodes;
+        if (heldBytes_ + kNodeBytes * splicedNodes > kMaxWordGraphBytes) return grammarTooLarge(status_);
         return instances.empty() || spliceSubgraphs(graph, instances) || grammarTooLarge(status_);
     }
 

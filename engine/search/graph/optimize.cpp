@@ -119,21 +119,61 @@ private:
     HeapVector<NodeIndex> nodeAt_ = HeapVector<NodeIndex>(tokens_.nodeCount());
 };
 
+// The successors of every node by rank, side by side in the order of the ranks: the subset construction reads them for
+// every member of every state, and lists spread over the heap would cost a cache miss each. Label nodes lead to the
+// end, which makes them take part like any other.
+class TargetRanks {
+public:
+    TargetRanks(const Graph& graph, uint16_t labelMask, const TokenOrder& order)
+        : firstTarget_(order.size() + 1), scanCost_(order.size()), reachesEnd_(order.size()) {
+        for (uint32_t rank = 0; rank < order.size(); ++rank) {
+            const Node& node = graph[order.nodeAt(rank)];
+            firstTarget_[rank] = static_cast<uint32_t>(targets_.size());
+            if (node.flags & labelMask) {
+                reachesEnd_[rank] = true;
+                scanCost_[rank] = 1;
+                continue;
+            }
+            scanCost_[rank] = static_cast<uint32_t>(node.successors.size());
+            for (const NodeIndex successor : node.successors) {
+                if (isNode(successor)) {
+                    targets_.push_back(order.rankOf(successor));
+                } else {
+                    reachesEnd_[rank] = true;
+                }
+            }
+        }
+        firstTarget_.back() = static_cast<uint32_t>(targets_.size());
+    }
+
+    std::span<const uint32_t> of(uint32_t rank) const {
+        return std::span(targets_).subspan(firstTarget_[rank], firstTarget_[rank + 1] - firstTarget_[rank]);
+    }
+    uint32_t scanCost(uint32_t rank) const { return scanCost_[rank]; }  // what looking at the node spends
+    bool reachesEnd(uint32_t rank) const { return reachesEnd_[rank]; }
+
+private:
+    HeapVector<uint32_t> firstTarget_;
+    HeapVector<uint32_t> targets_;
+    HeapVector<uint32_t> scanCost_;
+    HeapVector<uint8_t> reachesEnd_;
+};
+
 // Finds the sets of nodes that some sequence of tokens leads to.
 class SubsetConstruction {
 public:
     SubsetConstruction(const Graph& graph, uint16_t labelMask)
         : graph_(graph),
-          labelMask_(labelMask),
           tokens_(groupByToken(graph, labelMask)),
           order_(tokens_),
+          targets_(graph, labelMask, order_),
           seenInRound_(graph.nodeCount()),
           allowance_(graphBytes(graph)) {}
 
     std::optional<stateVector> run() {
         stateVector& states = table_.states();
         beginRound();
-        for (const NodeIndex entry : entryNodes(graph_)) addTarget(entry);
+        for (const NodeIndex entry : entryNodes(graph_)) addTarget(order_.rankOf(entry));
         for (const uint32_t id : statesOfTargets()) states[id].followsStart = true;
 
         for (uint32_t id = 0; id < states.size(); ++id) {
@@ -157,30 +197,20 @@ private:
         }
     }
 
-    void addTarget(NodeIndex target) {
-        if (std::exchange(seenInRound_[target], round_) != round_) targetRanks_.push_back(order_.rankOf(target));
+    void addTarget(uint32_t rank) {
+        if (std::exchange(seenInRound_[rank], round_) != round_) targetRanks_.push_back(rank);
     }
 
-    // Label nodes lead to the end, which makes them take part like any other. True when the end is among them.
+    // True when the end is among them.
     bool collectSuccessors(const intSet& members) {
         beginRound();
         bool reachesEnd = false;
         size_t scanned = 0;
         for (const NodeIndex member : members) {
-            const Node& node = graph_[member];
-            if (node.flags & labelMask_) {
-                reachesEnd = true;
-                ++scanned;
-                continue;
-            }
-            scanned += node.successors.size();
-            for (const NodeIndex successor : node.successors) {
-                if (isNode(successor)) {
-                    addTarget(successor);
-                } else {
-                    reachesEnd = true;
-                }
-            }
+            const uint32_t rank = order_.rankOf(member);
+            reachesEnd |= targets_.reachesEnd(rank);
+            scanned += targets_.scanCost(rank);
+            for (const uint32_t target : targets_.of(rank)) addTarget(target);
         }
         allowance_.spend(scanned);
         return reachesEnd;
@@ -206,10 +236,10 @@ private:
     }
 
     const Graph& graph_;
-    const uint16_t labelMask_;
     const Partition tokens_;
     const TokenOrder order_;
-    HeapVector<uint32_t> seenInRound_;  // the last round in which each node was a target
+    const TargetRanks targets_;
+    HeapVector<uint32_t> seenInRound_;  // the last round in which each node was a target, by rank
     uint32_t round_ = 0;
     HeapVector<uint32_t> targetRanks_;
     HeapVector<uint32_t> spareRanks_;

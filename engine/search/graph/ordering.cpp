@@ -22,6 +22,7 @@ public:
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
         trials_.assign(bound, {});
         firstReading_.assign(end(), kNoReading);
+        mostReadings_ = std::clamp(kReadingsPerNode * end(), kLeastReadingRoom, kMostReadingRoom);
         placeReadyNodes();
         HeapVector<NodeIndex> loopNodes;
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
@@ -207,7 +208,7 @@ private:
     // leave less than half of it, no trial is kept from then on, so that dropping never runs for each trial.
     bool makeRoomForReadings(size_t count) {
         if (!keepsTrials_) return false;
-        if (readings_.size() + count <= kMostReadings) return true;
+        if (readings_.size() + count <= mostReadings_) return true;
         const HeapVector<Reading> all = std::exchange(readings_, {});
         for (uint32_t& first : firstReading_) {
             for (uint32_t reading = std::exchange(first, kNoReading); reading != kNoReading;
@@ -218,7 +219,7 @@ private:
                 first = static_cast<uint32_t>(readings_.size() - 1);
             }
         }
-        keepsTrials_ = readings_.size() + count <= kMostReadings / 2;
+        keepsTrials_ = readings_.size() + count <= mostReadings_ / 2;
         return keepsTrials_;
     }
 
@@ -236,7 +237,11 @@ private:
         uint32_t next;
     };
     static constexpr uint32_t kNoReading = UINT32_MAX;
-    static constexpr size_t kMostReadings = size_t{1} << 20;  // of 12 bytes
+    // Readings are 12 bytes each. In one big loop a trial sees ten nodes or so, and the kept trials of all candidates
+    // must fit, or every choice tries every candidate again; but a graph too large for any device gets no more.
+    static constexpr size_t kLeastReadingRoom = size_t{1} << 20;
+    static constexpr size_t kMostReadingRoom = size_t{1} << 22;
+    static constexpr size_t kReadingsPerNode = 32;
 
     const Graph& graph_;
     NodeIndex first_;
@@ -250,6 +255,7 @@ private:
     HeapVector<NodeIndex> seenWaiting_;
     bool recording_ = false;
     bool keepsTrials_ = true;
+    size_t mostReadings_ = kLeastReadingRoom;
 };
 
 NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const) {

@@ -118,14 +118,21 @@ private:
         return entry->second;
     }
 
-    // The boundaries make no siblings: phrases keep first phones of their own, and with them their own values.
+    // The boundaries make no siblings: phrases keep first phones of their own, and with them their own values. A
+    // sibling of several parents is tried once: a merge that fails changes nothing, so it would fail again.
     void shareWithSibling(NodeIndex phone) {
         const bool bySuffix = options_.labelOnFirstPhone;
         const auto merge = bySuffix ? mergeSuffixNodes : mergePrefixNodes;
+        triedFor_.resize(graph_.nodeCount(), kGraphEnd);
+        const ArcList* tried = nullptr;
         for (const NodeIndex parent : bySuffix ? graph_[phone].successors : graph_[phone].predecessors) {
             if (!isNode(parent)) continue;
-            for (const NodeIndex sibling : bySuffix ? graph_[parent].predecessors : graph_[parent].successors) {
-                if (sibling < phone && merge(graph_, sibling, phone)) return;
+            const ArcList& siblings = bySuffix ? graph_[parent].predecessors : graph_[parent].successors;
+            if (tried && *tried == siblings) continue;  // in a loop, the parents tend to have the same children
+            tried = &siblings;
+            for (const NodeIndex sibling : siblings) {
+                if (sibling >= phone || std::exchange(triedFor_[sibling], phone) == phone) continue;
+                if (merge(graph_, sibling, phone)) return;
             }
         }
     }
@@ -135,14 +142,38 @@ private:
     Allowance allowance_;
     Graph graph_;
     HeapMap<std::string_view, NodeIndex> labelNodes_;
+    HeapVector<NodeIndex> triedFor_;  // the last phone that each node was tried with
 };
+
+// Whether the copies of the pronunciations alone exceed the allowance before a word that has none: expanding would
+// then fail as too large, only later. Where even the largest pronunciation for every word fits, nothing is looked up.
+bool copiesExceed(const Graph& words, std::span<const Graph* const> phoneGraphs, Allowance allowance) {
+    uint64_t largest = 0;
+    for (const Graph* graph : phoneGraphs) largest = std::max(largest, graph ? graphBytes(*graph) : uint64_t{0});
+    Allowance atMost = allowance;
+    atMost.spend(largest * words.nodeCount());
+    if (!atMost.isExceeded()) return false;
+
+    for (NodeIndex word = 0; word < words.nodeCount() && !allowance.isExceeded(); ++word) {
+        const Graph* pronunciation =
+            findPhoneGraph(phoneGraphs, spokenNameOf(words.wordText(word)), words[word].modelIndex);
+        if (!pronunciation) return false;
+        allowance.spend(graphBytes(*pronunciation));
+    }
+    return allowance.isExceeded();
+}
 
 }  // namespace
 
 std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
                                          errorStatus& status, ExpansionOptions options) {
     statusClear(status);
-    WordExpander expander(words, options, Allowance(bytesOfAll(phoneGraphs)));
+    const Allowance allowance(bytesOfAll(phoneGraphs));
+    if (copiesExceed(words, phoneGraphs, allowance)) {
+        grammarTooLarge(status);
+        return std::nullopt;
+    }
+    WordExpander expander(words, options, allowance);
     for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
         const std::string_view text = words.wordText(word);
         const std::string_view name = spokenNameOf(text);

@@ -213,7 +213,17 @@ TEST(Grammar, PronunciationsSplitAtABarBehindASemicolon) {
 
 TEST(Grammar, RefusesWhatWouldExhaustTheStackOrTheMemory) {
     const auto nested = [](int depth) { return "g = " + repeated("(", depth) + "a" + repeated(")", depth) + ";"; };
+    const auto doubled = [](int levels, const std::string& last = "") {  // a phrase of 2^levels words
+        std::string text = "w0 = a;";
+        for (int level = 1; level <= levels; ++level) {
+            const std::string half = "$w" + std::to_string(level - 1);
+            text += " w" + std::to_string(level) + " = " + half + " " + half + (level == levels ? last : "") + ";";
+        }
+        return text;
+    };
     const std::pair<std::string, int> cases[] = {
+        {doubled(18), kStatusSizeOverflow},
+        {doubled(18, " $nowhere"), kStatusUndefinedVariable},  // every reference is looked up before any size
         {nested(kMaxBracketDepth), kStatusOk},
         {nested(5000), kStatusSyntaxError},
         {"g = " + repeated("(", 100000) + ";", kStatusSyntaxError},
