@@ -1,5 +1,7 @@
 #include "acoustic/net/forward.h"
 
+#include <cstring>
+
 #include "acoustic/net/kernels.h"
 
 namespace zyn {
@@ -71,26 +73,47 @@ void finishLogSoftmax(std::span<int16_t> units, OutputMask mask, int32_t& peak) 
         unit = unit > 0 ? wrap16(fixLog(unit * kOneQ13 / total) >> kQ13ToScore) : kLowestNetScoreQ10;
 }
 
-bool areAllWanted(OutputMask mask, size_t first, size_t count) {
-    return mask.empty() || std::ranges::all_of(mask.subspan(first, count), [](uint8_t wanted) { return wanted != 0; });
+// Whether the four units from `unit` on are all wanted, their flags read as one word. Subtracting one from every byte
+// sets a top bit that was clear where the lowest zero byte is, and without a zero byte no byte borrows from the next.
+bool areFourWanted(OutputMask mask, size_t unit) {
+    constexpr uint32_t kOnes = 0x01010101, kTopBits = 0x80808080;
+    uint32_t flags;
+    std::memcpy(&flags, &mask[unit], sizeof flags);
+    return ((flags - kOnes) & ~flags & kTopBits) == 0;
 }
 
-// Computes each wanted unit of the layer, in rising order. Where four wanted units follow each other, their rows go
-// through the kernel together and their sums through activateFour.
+// Computes each wanted unit of the layer, in rising order, and gives the others `unwanted`. Where four wanted units
+// follow each other, their rows go through the kernel together and their sums through activateFour.
 template <class Weight, class Activate, class ActivateFour>
-void computeWantedUnits(const LayerView<Weight>& layer, const int16_t* inputs, OutputMask mask,
+void computeWantedUnits(const LayerView<Weight>& layer, const int16_t* inputs, OutputMask mask, int16_t unwanted,
                         const FixedKernels<Weight>& dot, std::span<int16_t> units, Activate activate,
                         ActivateFour activateFour) {
-    for (size_t unit = 0; unit < layer.rowCount;) {
-        if (unit + kRowsAtOnce <= layer.rowCount && areAllWanted(mask, unit, kRowsAtOnce)) {
-            int32_t sums[kRowsAtOnce];
-            dot.fourRows(inputs, layer.row(unit).data(), layer.rowLength, &layer.scales[unit], sums);
-            activateFour(sums, &units[unit]);
+    const auto computeFour = [&](size_t unit) {
+        int32_t sums[kRowsAtOnce];
+        dot.fourRows(inputs, layer.row(unit).data(), layer.rowLength, &layer.scales[unit], sums);
+        activateFour(sums, &units[unit]);
+    };
+    const auto computeOne = [&](size_t unit) {
+        units[unit] = activate(dot.oneRow(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)));
+    };
+    const size_t rows = layer.rowCount;
+    size_t unit = 0;
+    if (mask.empty()) {
+        for (; unit + kRowsAtOnce <= rows; unit += kRowsAtOnce) computeFour(unit);
+        for (; unit < rows; ++unit) computeOne(unit);
+        return;
+    }
+    while (unit < rows) {
+        if (unit + kRowsAtOnce <= rows && areFourWanted(mask, unit)) {
+            computeFour(unit);
             unit += kRowsAtOnce;
             continue;
         }
-        if (isWanted(mask, unit))
-            units[unit] = activate(dot.oneRow(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)));
+        if (mask[unit] != 0) {
+            computeOne(unit);
+        } else {
+            units[unit] = unwanted;
+        }
         ++unit;
     }
 }
@@ -102,13 +125,8 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kLowestNetScoreQ10 : int16_t{0};
-        if (!mask.empty()) {
-            for (size_t unit = 0; unit < units.size(); ++unit) {
-                if (!isWanted(mask, unit)) units[unit] = unwanted;
-            }
-        }
         withFixedActivation(activation, tables, dot, [&](auto activate, auto activateFour) {
-            computeWantedUnits(layer, inputs, mask, dot, units, activate, activateFour);
+            computeWantedUnits(layer, inputs, mask, unwanted, dot, units, activate, activateFour);
         });
         if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask, softmaxPeak);
     };
