@@ -6,6 +6,7 @@
 #include "acoustic/frontend/spectrum.h"
 
 #include <bit>
+#include <cstring>
 
 #include "acoustic/frontend/analysis_tables.h"
 #include "runtime/base/fixed_point.h"
@@ -21,6 +22,7 @@ struct PeakRange {
 constexpr PeakRange kRoomToDouble = {8192, 16384};
 constexpr PeakRange kRoomToQuadruple = {4096, 8192};
 constexpr int32_t kThirdOfFullScale = 10922;
+constexpr size_t kValuesPerPoint = 2;  // re, im
 
 // Up for negative `bits`. Masking the count tells the compiler that 16-bit lanes suffice.
 void scaleDown(std::span<int16_t> values, int bits) {
@@ -131,13 +133,17 @@ int32_t Spectrum::runStage(FftStage kernel, int stage) {
 void Spectrum::pairMirroredPoints() {
     const size_t points = pointCount();
     const size_t count = points / 2;
+    // A point's two parts move as one 32-bit word, and the buffers are read through pointers that the copies cannot
+    // change.
+    const uint16_t* const order = bitReversed_.data();
+    const int16_t* const from = values_.data();
+    int16_t* const to = scratch_.data();
+    const auto copyPoint = [=](size_t source, size_t target) {
+        std::memcpy(to + kValuesPerPoint * target, from + kValuesPerPoint * source, kValuesPerPoint * sizeof(int16_t));
+    };
     for (size_t k = 1; k < count; ++k) {
-        const size_t point = bitReversed_[k];
-        const size_t mirror = bitReversed_[points - k];
-        scratch_[2 * k] = values_[2 * point];
-        scratch_[2 * k + 1] = values_[2 * point + 1];
-        scratch_[2 * (count + k)] = values_[2 * mirror];
-        scratch_[2 * (count + k) + 1] = values_[2 * mirror + 1];
+        copyPoint(order[k], k);
+        copyPoint(order[points - k], count + k);
     }
 }
 
