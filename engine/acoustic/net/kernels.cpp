@@ -84,6 +84,13 @@ template <class Weight>
     return _mm_srai_epi32(_mm_mullo_epi32(wideScales, _mm_srai_epi32(sums, kWeightBits<Weight>)), kScaleBits);
 }
 
+// Fully unrolled, the compiler would regroup the additions into a tree of partial products, which takes more registers
+// than the 32-bit build has and spills them. An empty statement that may change the sums makes it add each step in
+// turn.
+void keepInRegisters(__m128i& first, __m128i& second, __m128i& third, __m128i& fourth) {
+    asm("" : "+x"(first), "+x"(second), "+x"(third), "+x"(fourth));
+}
+
 // Each row has its own sums, and one set of horizontal additions finishes all four. A `Length` known when compiling
 // unrolls the loop and leaves the activations in registers; 0 takes it from `count`.
 template <class Weight, size_t Length>
@@ -103,6 +110,7 @@ template <class Weight, size_t Length>
         secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(second + i)));
         thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(third + i)));
         fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(fourth + i)));
+        if constexpr (Length > 0) keepInRegisters(firstSums, secondSums, thirdSums, fourthSums);
     }
     __m128i totals = _mm_hadd_epi32(_mm_hadd_epi32(firstSums, secondSums), _mm_hadd_epi32(thirdSums, fourthSums));
     if (i < length) {
