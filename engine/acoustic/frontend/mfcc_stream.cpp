@@ -28,6 +28,19 @@ int32_t countIntoMean(const MfccConfig& config, MfccHistory& history) {
     return history.meanFrames < config.meanLength ? history.meanFrames++ : config.meanLength + 1;
 }
 
+// Each mean becomes the frame's value at weight 1 and the old mean's at `weight`, in `Wide` integers.
+template <class Wide>
+void blendIntoMean(std::span<const int16_t> cepstra, int32_t weight, int extraBits, std::span<int16_t> means) {
+    for (size_t i = 0; i < cepstra.size(); ++i) {
+        const Wide sum = cepstra[i] + weight * means[i];
+        means[i] = clampSymmetric16((sum << extraBits) / (weight + 1) >> extraBits);
+    }
+}
+
+// Up to this weight a sum of 16-bit values, shifted by its extra bits, fits in 32 bits: 32768 * (weight + 1) * 4 stays
+// below 2^31. The 32-bit build divides wider integers in a library call.
+constexpr int32_t kMostWeightIn32Bits = 16382;
+
 void imfccddUpdateMean(const MfccConfig& config, MfccHistory& history) {
     // Before the window has filled, its oldest frame wraps to nearly 2^32. That picks some row of the ring at full
     // weight, and the mean starts over at frame 0. Trained models rely on it.
@@ -38,9 +51,10 @@ void imfccddUpdateMean(const MfccConfig& config, MfccHistory& history) {
     const bool counted = config.has(MFCC_MEAN_COUNTED);
     const int32_t weight = counted ? countIntoMean(config, history) : std::min<uint32_t>(config.meanLength, frame);
     const int extraBits = counted ? 2 : 0;
-    for (size_t i = 0; i < cepstra.size(); ++i) {
-        const int64_t sum = cepstra[i] + weight * history.mean[i];
-        history.mean[i] = clampSymmetric16((sum << extraBits) / (weight + 1) >> extraBits);
+    if (weight >= 0 && weight <= kMostWeightIn32Bits) {
+        blendIntoMean<int32_t>(cepstra, weight, extraBits, history.mean);
+    } else {
+        blendIntoMean<int64_t>(cepstra, weight, extraBits, history.mean);
     }
 }
 

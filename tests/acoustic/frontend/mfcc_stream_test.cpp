@@ -117,6 +117,32 @@ TEST(MfccStream, ThePlainMeanTrailsTheWindowAndStartsOverOnceThatHasFilled) {
     }
 }
 
+// Over the longest window, the old mean weighs so much that a sum of loud frames no longer fits in 32 bits.
+TEST(MfccStream, TheCountedMeanHoldsOverTheLongestWindow) {
+    const auto config = makeMfccConfig(kMfccFlags, 3);
+    config->meanLength = INT16_MAX;
+    constexpr int kLongRun = 26000;  // past where this signal's first mean, times its weight, passes 2^29
+    // A full-scale square wave whose period divides the frame shift: every frame but the first sees the same samples.
+    Samples audio(samplesForFrames(kLongRun));
+    for (size_t i = 0; i < audio.size(); ++i) audio[i] = i % 8 < 4 ? INT16_MAX : INT16_MIN;
+    const Samples padded = joined({{0}, audio});
+    const Samples first = plainCepstra(*config, std::span(padded).first(1 + kWindowLength));
+    const Samples steady = plainCepstra(*config, std::span(padded).subspan(kFrameShift, 1 + kWindowLength));
+    const MfccFeatures features = *imfccddGetFeats(nullptr, config.get(), false, audio);
+    ASSERT_EQ(features.rows.count(), uint32_t{kLongRun});
+
+    std::vector<int64_t> mean(kCepstra);
+    for (int frame = 0; frame < kLongRun; ++frame) {
+        const Samples& cepstra = frame == 0 ? first : steady;
+        const int64_t weight = std::min(frame, config->meanLength + 1);
+        for (int k = 0; k < kCepstra; ++k) {
+            mean[k] = (cepstra[k] + weight * mean[k]) * 4 / (weight + 1) >> 2;
+            const int64_t level = cepstra[k] - mean[k];
+            ASSERT_EQ(features.rows[frame][k], std::clamp<int64_t>(level, -32767, 32767)) << frame << " " << k;
+        }
+    }
+}
+
 TEST(MfccStream, PrimingSettlesTheMeanBeforeTheFirstRow) {
     const auto config = makeMfccConfig();
     const auto state = imfccddInit(config.get());
