@@ -45,17 +45,23 @@ TEST(TwoLayerNet, FollowsADoublePrecisionNetAndEqualsItsView) {
     }
 }
 
-// A mask changes which rows the kernel takes together, never what a wanted unit scores.
+// A mask changes which rows the kernel takes together, never what a wanted unit scores. Any flag but 0 wants its unit.
 TEST(TwoLayerNet, ScoresTheWantedUnitsAsTheWholeNetDoes) {
     const Owned<cnnC> net = randomTwoLayerNet(40, 64, 11);
-    const std::vector<uint8_t> mask = {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0};  // runs of four from 0 and from 5
-    for (int seed = 0; seed < 3; ++seed) {
-        const auto features = randomFeatures(39, seed);
-        Scores expected = scoresOf(*net, features);
-        for (size_t output = 0; output < mask.size(); ++output) {
-            if (!mask[output]) expected[output] = kLowestNetScoreQ10;
+    const std::vector<std::vector<uint8_t>> masks = {
+        {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0},            // runs of four from 0 and from 5
+        {255, 128, 2, 129, 0, 0, 0, 0, 1, 254, 127},  // a run of large flags, four unwanted, a short run at the end
+        {0, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1},            // no run of four
+    };
+    for (const std::vector<uint8_t>& mask : masks) {
+        for (int seed = 0; seed < 3; ++seed) {
+            const auto features = randomFeatures(39, seed);
+            Scores expected = scoresOf(*net, features);
+            for (size_t output = 0; output < mask.size(); ++output) {
+                if (!mask[output]) expected[output] = kLowestNetScoreQ10;
+            }
+            EXPECT_EQ(scoresOf(*net, features, mask), expected) << testing::PrintToString(mask);
         }
-        EXPECT_EQ(scoresOf(*net, features, mask), expected);
     }
 }
 
