@@ -116,20 +116,18 @@ int32_t stagePlain(size_t butterflies, const int16_t* points, const int16_t* twi
 __m128i loadEight(const int16_t* values) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values)); }
 void storeEight(int16_t* values, __m128i eight) { _mm_storeu_si128(reinterpret_cast<__m128i*>(values), eight); }
 
-// The lowest or highest of eight values.
-template <__m128i (*Choose)(__m128i, __m128i)>
-[[gnu::target("sse4.1")]] int16_t extremeOf(__m128i values) {
-    values = Choose(values, _mm_shuffle_epi32(values, _MM_SHUFFLE(1, 0, 3, 2)));
-    values = Choose(values, _mm_shuffle_epi32(values, _MM_SHUFFLE(2, 3, 0, 1)));
-    values = Choose(values, _mm_shufflelo_epi16(values, _MM_SHUFFLE(2, 3, 0, 1)));
-    return wrap16(_mm_extract_epi16(values, 0));
+// Magnitudes as unsigned 16-bit values, in which that of -32768 is 32768.
+[[gnu::target("sse4.1")]] __m128i magnitudes(__m128i values) { return _mm_abs_epi16(values); }
+
+// The largest of eight unsigned values: the one instruction that searches across lanes finds the smallest, so it is
+// given their complements.
+[[gnu::target("sse4.1")]] int32_t largestOf(__m128i magnitudes) {
+    const __m128i complements = _mm_xor_si128(magnitudes, _mm_set1_epi16(-1));
+    return UINT16_MAX - _mm_extract_epi16(_mm_minpos_epu16(complements), 0);
 }
 
-[[gnu::target("sse4.1")]] __m128i lower(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
-[[gnu::target("sse4.1")]] __m128i higher(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
-
 // Four butterflies a step. Each rotation takes two multiply-adds of a (re, im) pair with a twiddle pair; the
-// extremes of the results are kept as they go, so that no further pass looks for the peak.
+// largest magnitudes of the results are kept as they go, so that no further pass looks for the peak.
 template <int TwiddleBits, bool Halve>
 [[gnu::target("sse4.1")]] int32_t stageSimd(size_t butterflies, const int16_t* points, const int16_t* twiddles,
                                             int16_t* results) {
@@ -137,7 +135,7 @@ template <int TwiddleBits, bool Halve>
     constexpr int kUpperHalves = 0xAA;
     const int16_t* const odd = points + kValuesPerPoint * butterflies;
     const int16_t* const sines = twiddles + kValuesPerPoint * butterflies;
-    __m128i lowest = _mm_setzero_si128(), highest = lowest;
+    __m128i peaks = _mm_setzero_si128();
     size_t i = 0;
     for (; i + kPointsAtOnce <= butterflies; i += kPointsAtOnce) {
         const __m128i even = loadEight(points + 2 * i);
@@ -155,14 +153,13 @@ template <int TwiddleBits, bool Halve>
             sum = _mm_add_epi16(even, turned);
             difference = _mm_sub_epi16(even, turned);
         }
-        lowest = _mm_min_epi16(lowest, _mm_min_epi16(sum, difference));
-        highest = _mm_max_epi16(highest, _mm_max_epi16(sum, difference));
+        peaks = _mm_max_epu16(peaks, _mm_max_epu16(magnitudes(sum), magnitudes(difference)));
         storeEight(results + 4 * i, _mm_unpacklo_epi32(sum, difference));
         storeEight(results + 4 * i + 8, _mm_unpackhi_epi32(sum, difference));
     }
     butterfliesPlain<TwiddleBits, Halve>(i, butterflies, points, twiddles, results);
     const int32_t tailPeak = peakMagnitude(std::span(results + 4 * i, 4 * (butterflies - i)));
-    return std::max({tailPeak, -int32_t{extremeOf<lower>(lowest)}, int32_t{extremeOf<higher>(highest)}});
+    return std::max(tailPeak, largestOf(peaks));
 }
 
 // Eight samples a step, in 16-bit lanes. The product with 0.97 is put together from its halves, and saturating
