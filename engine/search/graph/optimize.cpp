@@ -50,8 +50,29 @@ NodeFields mergedFields(const Graph& graph, const intSet& members) {
     return fields;
 }
 
+// The states in the order of their member sets, which are all different. Sets are placed by their first member,
+// and only the few that share one are compared whole: comparing alone would read two sets far apart in memory at
+// every step of a sort over millions of them.
+HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nodeCount) {
+    HeapVector<uint32_t> firstWithFront(nodeCount + 1);
+    for (const determinizeState& state : states) ++firstWithFront[state.memberSet.front() + 1];
+    std::partial_sum(firstWithFront.begin(), firstWithFront.end(), firstWithFront.begin());
+
+    HeapVector<NodeIndex> order(states.size());
+    HeapVector<uint32_t> nextWithFront(firstWithFront.begin(), firstWithFront.end() - 1);
+    for (NodeIndex id = 0; id < states.size(); ++id) order[nextWithFront[states[id].memberSet.front()]++] = id;
+
+    const auto bySet = [&](NodeIndex a, NodeIndex b) { return states[a].memberSet < states[b].memberSet; };
+    for (NodeIndex front = 0; front < nodeCount; ++front) {
+        if (firstWithFront[front + 1] - firstWithFront[front] < 2) continue;
+        std::sort(order.begin() + firstWithFront[front], order.begin() + firstWithFront[front + 1], bySet);
+    }
+    return order;
+}
+
 // Replaces the nodes by one per state. Keeping their order keeps the words, and so the word ids, in the grammar's.
 void rebuildFromStates(Graph& graph, stateVector states) {
+    const NodeIndex oldCount = graph.nodeCount();
     HeapVector<Node> nodes(states.size());
     for (NodeIndex id = 0; id < states.size(); ++id) {
         static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, states[id].memberSet);
@@ -63,11 +84,7 @@ void rebuildFromStates(Graph& graph, stateVector states) {
     }
     graph.nodes = std::move(nodes);
 
-    HeapVector<NodeIndex> order(states.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](NodeIndex a, NodeIndex b) { return states[a].memberSet < states[b].memberSet; });
-    permuteGraphNodes(graph, order);
+    permuteGraphNodes(graph, orderOfMemberSets(states, oldCount));
     separateLabelNodes(graph);
     sortGraphArcs(graph);
 }
