@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "search/graph/allowance.h"
-#include "search/graph/editing.h"
 #include "search/graph/ordering.h"
 #include "search/graph/partition.h"
 #include "search/graph/state_table.h"
@@ -70,23 +69,62 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
     return order;
 }
 
-// Replaces the nodes by one per state. Keeping their order keeps the words, and so the word ids, in the grammar's.
-void rebuildFromStates(Graph& graph, stateVector states) {
-    const NodeIndex oldCount = graph.nodeCount();
-    HeapVector<Node> nodes(states.size());
+// The states in the order of their nodes: that of the member sets, with the label nodes then gathered last as
+// separateLabelNodes gathers them.
+HeapVector<NodeIndex> orderOfNodes(const Graph& merged, const stateVector& states, NodeIndex oldCount,
+                                   uint16_t labelMask) {
+    HeapVector<NodeIndex> order = orderOfMemberSets(states, oldCount);
+    for (const uint16_t kind : {kWordNode, kPhoneNode}) {
+        if (!(labelMask & kind)) continue;
+        std::stable_partition(order.begin(), order.end(), [&](NodeIndex id) { return !(merged[id].flags & kind); });
+    }
+    return order;
+}
+
+// Replaces the nodes of the graph by one per state of the source, which may be the graph itself. Keeping their order
+// keeps the words, and so the word ids, in the grammar's. Each node is built in its place, with sorted lists:
+// renumbering and sorting millions of nodes afterwards would cost more than building them. The source's nodes go
+// last, so that the new lists take fresh memory in the order of the nodes rather than the scattered blocks of the old
+// ones, which every later pass would read more slowly.
+void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
+    Graph merged;  // by state, without arcs
+    merged.nodes.resize(states.size());
     for (NodeIndex id = 0; id < states.size(); ++id) {
-        static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, states[id].memberSet);
-        if (states[id].followsStart) nodes[id].predecessors.push_back(kGraphStart);
-        nodes[id].successors = std::move(states[id].stateArcs);
-        for (const NodeIndex successor : nodes[id].successors) {
-            if (isNode(successor)) nodes[successor].predecessors.push_back(id);
+        static_cast<NodeFields&>(merged[id]) = mergedFields(source, states[id].memberSet);
+    }
+    const uint16_t labelMask = labelNodeMask(merged);
+    const HeapVector<NodeIndex> order = orderOfNodes(merged, states, source.nodeCount(), labelMask);
+    HeapVector<NodeIndex> placeOf(order.size());
+    for (NodeIndex place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
+
+    HeapVector<Node> nodes;
+    nodes.reserve(order.size());
+    HeapVector<uint32_t> predecessorCounts(order.size());
+    for (const NodeIndex id : order) {
+        Node& node = nodes.emplace_back(std::move(merged[id]));
+        node.successors = std::move(states[id].stateArcs);
+        for (NodeIndex& successor : node.successors) {
+            if (!isNode(successor)) continue;
+            successor = placeOf[successor];
+            ++predecessorCounts[successor];
+        }
+        arcListSort(node.successors);
+    }
+    for (NodeIndex place = 0; place < nodes.size(); ++place) {
+        const bool followsStart = states[order[place]].followsStart;
+        nodes[place].predecessors.reserve(predecessorCounts[place] + followsStart);
+        if (followsStart) nodes[place].predecessors.push_back(kGraphStart);
+    }
+    // Walking the nodes in order lists each one's predecessors ascending.
+    for (NodeIndex index = 0; index < nodes.size(); ++index) {
+        for (const NodeIndex successor : nodes[index].successors) {
+            if (isNode(successor)) nodes[successor].predecessors.push_back(index);
         }
     }
+    for (Node& node : nodes) {
+        if (node.flags & labelMask) node.successors = node.predecessors = ArcList();
+    }
     graph.nodes = std::move(nodes);
-
-    permuteGraphNodes(graph, orderOfMemberSets(states, oldCount));
-    separateLabelNodes(graph);
-    sortGraphArcs(graph);
 }
 
 // Sorts values below the bound in a few passes of a byte each, so that a long list costs no more per value than a
@@ -317,13 +355,16 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
     return states;
 }
 
-}  // namespace
-
-bool determinizeGraph(Graph& graph) {
-    std::optional<stateVector> states = SubsetConstruction(graph, labelNodeMask(graph)).run();
-    if (states) rebuildFromStates(graph, std::move(*states));
+// Leaves the target untouched when it fails.
+bool determinizeInto(Graph& target, const Graph& source) {
+    std::optional<stateVector> states = SubsetConstruction(source, labelNodeMask(source)).run();
+    if (states) rebuildFromStates(target, source, std::move(*states));
     return states.has_value();
 }
+
+}  // namespace
+
+bool determinizeGraph(Graph& graph) { return determinizeInto(graph, graph); }
 
 void minimizeGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
@@ -335,7 +376,7 @@ void minimizeGraph(Graph& graph) {
     }
     partition.splitOffPicked([](uint32_t, uint32_t) {});
     refine(partition, graph);
-    rebuildFromStates(graph, statesOfBlocks(graph, partition));
+    rebuildFromStates(graph, graph, statesOfBlocks(graph, partition));
 }
 
 bool determinizeAndMinimize(Graph& graph) {
@@ -345,8 +386,11 @@ bool determinizeAndMinimize(Graph& graph) {
 }
 
 void optimizeGraph(Graph& graph) {
-    Graph optimized = graph;
-    if (!determinizeAndMinimize(optimized) || optimized.nodeCount() > graph.nodeCount()) return;
+    // Built beside the graph rather than in a copy of it, which would copy every list only to let it go.
+    Graph optimized{.nodes = {}, .pool = graph.pool, .name = graph.name};
+    if (!determinizeInto(optimized, graph)) return;
+    minimizeGraph(optimized);
+    if (optimized.nodeCount() > graph.nodeCount()) return;
     sortGraphNodes(optimized, labelNodeMask(graph) & kPhoneNode ? SortMode::kStates : SortMode::kPhones);
     graph = std::move(optimized);
 }
