@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "search/graph/allowance.h"
+#include "search/graph/editing.h"
 #include "search/graph/ordering.h"
 #include "search/graph/partition.h"
 #include "search/graph/state_table.h"
@@ -69,18 +70,6 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
     return order;
 }
 
-// The states in the order of their nodes: that of the member sets, with the label nodes then gathered last as
-// separateLabelNodes gathers them.
-HeapVector<NodeIndex> orderOfNodes(const Graph& merged, const stateVector& states, NodeIndex oldCount,
-                                   uint16_t labelMask) {
-    HeapVector<NodeIndex> order = orderOfMemberSets(states, oldCount);
-    for (const uint16_t kind : {kWordNode, kPhoneNode}) {
-        if (!(labelMask & kind)) continue;
-        std::stable_partition(order.begin(), order.end(), [&](NodeIndex id) { return !(merged[id].flags & kind); });
-    }
-    return order;
-}
-
 // Replaces the nodes of the graph by one per state of the source, which may be the graph itself. Keeping their order
 // keeps the words, and so the word ids, in the grammar's. Each node is built in its place, with sorted lists:
 // renumbering and sorting millions of nodes afterwards would cost more than building them. The source's nodes go
@@ -92,8 +81,8 @@ void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
     for (NodeIndex id = 0; id < states.size(); ++id) {
         static_cast<NodeFields&>(merged[id]) = mergedFields(source, states[id].memberSet);
     }
-    const uint16_t labelMask = labelNodeMask(merged);
-    const HeapVector<NodeIndex> order = orderOfNodes(merged, states, source.nodeCount(), labelMask);
+    HeapVector<NodeIndex> order = orderOfMemberSets(states, source.nodeCount());
+    const uint16_t labelMask = orderLabelNodesLast(merged, order);
     HeapVector<NodeIndex> placeOf(order.size());
     for (NodeIndex place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
 
