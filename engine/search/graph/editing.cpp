@@ -15,11 +15,12 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     HeapVector<NodeIndex> newIndex(graph.nodeCount(), kDropped);
     for (NodeIndex place = 0; place < order.size(); ++place) newIndex[order[place]] = place;
 
+    const bool dropsAny = order.size() < graph.nodeCount();
     const auto renumberArcs = [&](ArcList& list) {
         for (NodeIndex& entry : list) {
             if (isNode(entry)) entry = newIndex[entry];
         }
-        std::erase(list, kDropped);
+        if (dropsAny) std::erase(list, kDropped);
     };
     HeapVector<Node> nodes;
     nodes.reserve(order.size());
