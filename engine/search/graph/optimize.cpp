@@ -70,34 +70,38 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
     return order;
 }
 
-// Replaces the nodes of the graph by one per state of the source, which may be the graph itself. Keeping their order
-// keeps the words, and so the word ids, in the grammar's. Each node is built in its place, with sorted lists:
-// renumbering and sorting millions of nodes afterwards would cost more than building them. The source's nodes go
-// last, so that the new lists take fresh memory in the order of the nodes rather than the scattered blocks of the old
-// ones, which every later pass would read more slowly.
-void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
-    Graph merged;  // by state, without arcs
-    merged.nodes.resize(states.size());
-    for (NodeIndex id = 0; id < states.size(); ++id) {
-        static_cast<NodeFields&>(merged[id]) = mergedFields(source, states[id].memberSet);
+// Puts the node that the order names at each place, in place: a second array of millions of nodes would raise the
+// peak of memory.
+void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+    HeapVector<uint8_t> isPlaced(nodes.size());
+    for (NodeIndex start = 0; start < nodes.size(); ++start) {
+        if (isPlaced[start]) continue;
+        Node held = std::move(nodes[start]);
+        NodeIndex place = start;
+        for (NodeIndex from = order[place]; from != start; from = order[place]) {
+            nodes[place] = std::move(nodes[from]);
+            isPlaced[place] = true;
+            place = from;
+        }
+        nodes[place] = std::move(held);
+        isPlaced[place] = true;
     }
-    HeapVector<NodeIndex> order = orderOfMemberSets(states, source.nodeCount());
-    const uint16_t labelMask = orderLabelNodesLast(merged, order);
+}
+
+// Gives the nodes, placed in the order of their states, the arcs of those states, with sorted lists.
+void linkInOrder(HeapVector<Node>& nodes, stateVector& states, std::span<const NodeIndex> order) {
     HeapVector<NodeIndex> placeOf(order.size());
     for (NodeIndex place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
 
-    HeapVector<Node> nodes;
-    nodes.reserve(order.size());
-    HeapVector<uint32_t> predecessorCounts(order.size());
-    for (const NodeIndex id : order) {
-        Node& node = nodes.emplace_back(std::move(merged[id]));
-        node.successors = std::move(states[id].stateArcs);
-        for (NodeIndex& successor : node.successors) {
+    HeapVector<uint32_t> predecessorCounts(nodes.size());
+    for (NodeIndex place = 0; place < nodes.size(); ++place) {
+        ArcList& successors = nodes[place].successors = std::move(states[order[place]].stateArcs);
+        for (NodeIndex& successor : successors) {
             if (!isNode(successor)) continue;
             successor = placeOf[successor];
             ++predecessorCounts[successor];
         }
-        arcListSort(node.successors);
+        arcListSort(successors);
     }
     for (NodeIndex place = 0; place < nodes.size(); ++place) {
         const bool followsStart = states[order[place]].followsStart;
@@ -110,10 +114,29 @@ void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
             if (isNode(successor)) nodes[successor].predecessors.push_back(index);
         }
     }
-    for (Node& node : nodes) {
+}
+
+// Replaces the nodes of the graph by one per state of the source, which may be the graph itself. Keeping their order
+// keeps the words, and so the word ids, in the grammar's. The nodes are put in their places before they get their
+// arcs, sorted: renumbering and sorting millions of nodes afterwards would cost more. The source's nodes go last, so
+// that the new lists take fresh memory in the order of the nodes rather than the scattered blocks of the old ones,
+// which every later pass would read more slowly; the member sets go first, as they are as many.
+void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
+    Graph merged;
+    merged.nodes.resize(states.size());
+    for (NodeIndex id = 0; id < states.size(); ++id) {
+        static_cast<NodeFields&>(merged[id]) = mergedFields(source, states[id].memberSet);
+    }
+    HeapVector<NodeIndex> order = orderOfMemberSets(states, source.nodeCount());
+    const uint16_t labelMask = orderLabelNodesLast(merged, order);
+    for (determinizeState& state : states) state.memberSet = intSet();
+
+    moveIntoOrder(merged.nodes, order);
+    linkInOrder(merged.nodes, states, order);
+    for (Node& node : merged.nodes) {
         if (node.flags & labelMask) node.successors = node.predecessors = ArcList();
     }
-    graph.nodes = std::move(nodes);
+    graph.nodes = std::move(merged.nodes);
 }
 
 // Sorts values below the bound in a few passes of a byte each, so that a long list costs no more per value than a
