@@ -24,6 +24,7 @@ void arcListReplace(ArcList& list, NodeIndex value, NodeIndex replacement) {
 }
 
 void arcListSort(ArcList& list) {
+    if (list.size() < 2) return;  // most lists, and the sort's call costs more than its work
     std::sort(list.begin(), list.end(), kArcOrder);
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }

@@ -1,5 +1,8 @@
 #include "search/graph/editing.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "search/graph/splicing.h"
 
 namespace zyn {
@@ -12,11 +15,12 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     HeapVector<NodeIndex> newIndex(graph.nodeCount(), kDropped);
     for (NodeIndex place = 0; place < order.size(); ++place) newIndex[order[place]] = place;
 
+    const bool dropsAny = order.size() < graph.nodeCount();
     const auto renumberArcs = [&](ArcList& list) {
         for (NodeIndex& entry : list) {
             if (isNode(entry)) entry = newIndex[entry];
         }
-        std::erase(list, kDropped);
+        if (dropsAny) std::erase(list, kDropped);
     };
     HeapVector<Node> nodes;
     nodes.reserve(order.size());
@@ -43,10 +47,14 @@ void cutAtFirstNodeWith(Graph& graph, uint16_t flagMask) {
     keepNodesIf(graph, [cut](NodeIndex index) { return index < cut; });
 }
 
-void gatherLabelNodes(Graph& graph, uint16_t kind) {
+void clearListsOfKind(Graph& graph, uint16_t kindMask) {
     for (Node& node : graph.nodes) {
-        if (node.flags & kind) node.successors = node.predecessors = ArcList();
+        if (node.flags & kindMask) node.successors = node.predecessors = ArcList();
     }
+}
+
+void gatherLabelNodes(Graph& graph, uint16_t kind) {
+    clearListsOfKind(graph, kind);
     gatherNodesOfKind(graph, kind);
 }
 
@@ -92,11 +100,36 @@ void gatherNodesOfKind(Graph& graph, uint16_t kindMask) {
 
 void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
 
-uint16_t separateLabelNodes(Graph& graph) {
+uint16_t orderLabelNodesLast(const Graph& graph, HeapVector<NodeIndex>& order) {
     const uint16_t mask = labelNodeMask(graph);
     for (const uint16_t kind : {kWordNode, kPhoneNode}) {
-        if (mask & kind) gatherLabelNodes(graph, kind);
+        if (!(mask & kind)) continue;
+        std::stable_partition(order.begin(), order.end(),
+                              [&](NodeIndex index) { return !(graph[index].flags & kind); });
     }
+    return mask;
+}
+
+uint16_t separateLabelNodes(Graph& graph) {
+    HeapVector<NodeIndex> order(graph.nodeCount());
+    std::iota(order.begin(), order.end(), NodeIndex{0});
+    const uint16_t mask = orderLabelNodesLast(graph, order);
+    clearListsOfKind(graph, mask);
+    permuteGraphNodes(graph, order);
+    return mask;
+}
+
+uint16_t permuteCompactAndSeparate(Graph& graph, std::span<const NodeIndex> order) {
+    HeapVector<NodeIndex> kept;
+    kept.reserve(graph.nodeCount());
+    const auto keep = [&](NodeIndex index) {
+        if (!graph[index].isFreeSlot()) kept.push_back(index);
+    };
+    std::ranges::for_each(order, keep);
+    for (auto index = static_cast<NodeIndex>(order.size()); index < graph.nodeCount(); ++index) keep(index);
+    const uint16_t mask = orderLabelNodesLast(graph, kept);
+    clearListsOfKind(graph, mask);
+    renumberNodes(graph, kept);
     return mask;
 }
 

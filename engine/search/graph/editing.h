@@ -17,6 +17,13 @@ void moveNameNodesLast(Graph& graph);
 // Orders a graph as path nodes, word labels, phone labels, and empties the label nodes' lists. Returns labelNodeMask.
 uint16_t separateLabelNodes(Graph& graph);
 
+// Orders the nodes of an order as separateLabelNodes would, without moving any. Returns labelNodeMask.
+uint16_t orderLabelNodesLast(const Graph& graph, HeapVector<NodeIndex>& order);
+
+// permuteGraphNodes, compactGraph and separateLabelNodes in turn, in one renumbering, which on a large graph costs a
+// third as much.
+uint16_t permuteCompactAndSeparate(Graph& graph, std::span<const NodeIndex> order);
+
 // Deleting takes two steps, so that indices hold during a long edit and the graph is renumbered once.
 // freeNodeSlot detaches a node and leaves a free slot; compactGraph removes the slots and any label arcs to them.
 void freeNodeSlot(Graph& graph, NodeIndex index);

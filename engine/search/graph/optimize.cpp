@@ -50,26 +50,93 @@ NodeFields mergedFields(const Graph& graph, const intSet& members) {
     return fields;
 }
 
-// Replaces the nodes by one per state. Keeping their order keeps the words, and so the word ids, in the grammar's.
-void rebuildFromStates(Graph& graph, stateVector states) {
-    HeapVector<Node> nodes(states.size());
-    for (NodeIndex id = 0; id < states.size(); ++id) {
-        static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, states[id].memberSet);
-        if (states[id].followsStart) nodes[id].predecessors.push_back(kGraphStart);
-        nodes[id].successors = std::move(states[id].stateArcs);
-        for (const NodeIndex successor : nodes[id].successors) {
-            if (isNode(successor)) nodes[successor].predecessors.push_back(id);
-        }
-    }
-    graph.nodes = std::move(nodes);
+// The states in the order of their member sets, which are all different. Sets are placed by their first member,
+// and only the few that share one are compared whole: comparing alone would read two sets far apart in memory at
+// every step of a sort over millions of them.
+HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nodeCount) {
+    HeapVector<uint32_t> firstWithFront(nodeCount + 1);
+    for (const determinizeState& state : states) ++firstWithFront[state.memberSet.front() + 1];
+    std::partial_sum(firstWithFront.begin(), firstWithFront.end(), firstWithFront.begin());
 
     HeapVector<NodeIndex> order(states.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](NodeIndex a, NodeIndex b) { return states[a].memberSet < states[b].memberSet; });
-    permuteGraphNodes(graph, order);
-    separateLabelNodes(graph);
-    sortGraphArcs(graph);
+    HeapVector<uint32_t> nextWithFront(firstWithFront.begin(), firstWithFront.end() - 1);
+    for (NodeIndex id = 0; id < states.size(); ++id) order[nextWithFront[states[id].memberSet.front()]++] = id;
+
+    const auto bySet = [&](NodeIndex a, NodeIndex b) { return states[a].memberSet < states[b].memberSet; };
+    for (NodeIndex front = 0; front < nodeCount; ++front) {
+        if (firstWithFront[front + 1] - firstWithFront[front] < 2) continue;
+        std::sort(order.begin() + firstWithFront[front], order.begin() + firstWithFront[front + 1], bySet);
+    }
+    return order;
+}
+
+// Puts the node that the order names at each place, in place: a second array of millions of nodes would raise the
+// peak of memory.
+void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+    HeapVector<uint8_t> isPlaced(nodes.size());
+    for (NodeIndex start = 0; start < nodes.size(); ++start) {
+        if (isPlaced[start]) continue;
+        Node held = std::move(nodes[start]);
+        NodeIndex place = start;
+        for (NodeIndex from = order[place]; from != start; from = order[place]) {
+            nodes[place] = std::move(nodes[from]);
+            isPlaced[place] = true;
+            place = from;
+        }
+        nodes[place] = std::move(held);
+        isPlaced[place] = true;
+    }
+}
+
+// Gives the nodes, placed in the order of their states, the arcs of those states, with sorted lists.
+void linkInOrder(HeapVector<Node>& nodes, stateVector& states, std::span<const NodeIndex> order) {
+    HeapVector<NodeIndex> placeOf(order.size());
+    for (NodeIndex place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
+
+    HeapVector<uint32_t> predecessorCounts(nodes.size());
+    for (NodeIndex place = 0; place < nodes.size(); ++place) {
+        ArcList& successors = nodes[place].successors = std::move(states[order[place]].stateArcs);
+        for (NodeIndex& successor : successors) {
+            if (!isNode(successor)) continue;
+            successor = placeOf[successor];
+            ++predecessorCounts[successor];
+        }
+        arcListSort(successors);
+    }
+    for (NodeIndex place = 0; place < nodes.size(); ++place) {
+        const bool followsStart = states[order[place]].followsStart;
+        nodes[place].predecessors.reserve(predecessorCounts[place] + followsStart);
+        if (followsStart) nodes[place].predecessors.push_back(kGraphStart);
+    }
+    // Walking the nodes in order lists each one's predecessors ascending.
+    for (NodeIndex index = 0; index < nodes.size(); ++index) {
+        for (const NodeIndex successor : nodes[index].successors) {
+            if (isNode(successor)) nodes[successor].predecessors.push_back(index);
+        }
+    }
+}
+
+// Replaces the nodes of the graph by one per state of the source, which may be the graph itself. Keeping their order
+// keeps the words, and so the word ids, in the grammar's. The nodes are put in their places before they get their
+// arcs, sorted: renumbering and sorting millions of nodes afterwards would cost more. The source's nodes go last, so
+// that the new lists take fresh memory in the order of the nodes rather than the scattered blocks of the old ones,
+// which every later pass would read more slowly; the member sets go first, as they are as many.
+void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
+    Graph merged;
+    merged.nodes.resize(states.size());
+    for (NodeIndex id = 0; id < states.size(); ++id) {
+        static_cast<NodeFields&>(merged[id]) = mergedFields(source, states[id].memberSet);
+    }
+    HeapVector<NodeIndex> order = orderOfMemberSets(states, source.nodeCount());
+    const uint16_t labelMask = orderLabelNodesLast(merged, order);
+    for (determinizeState& state : states) state.memberSet = intSet();
+
+    moveIntoOrder(merged.nodes, order);
+    linkInOrder(merged.nodes, states, order);
+    for (Node& node : merged.nodes) {
+        if (node.flags & labelMask) node.successors = node.predecessors = ArcList();
+    }
+    graph.nodes = std::move(merged.nodes);
 }
 
 // Sorts values below the bound in a few passes of a byte each, so that a long list costs no more per value than a
@@ -300,13 +367,16 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
     return states;
 }
 
-}  // namespace
-
-bool determinizeGraph(Graph& graph) {
-    std::optional<stateVector> states = SubsetConstruction(graph, labelNodeMask(graph)).run();
-    if (states) rebuildFromStates(graph, std::move(*states));
+// Leaves the target untouched when it fails.
+bool determinizeInto(Graph& target, const Graph& source) {
+    std::optional<stateVector> states = SubsetConstruction(source, labelNodeMask(source)).run();
+    if (states) rebuildFromStates(target, source, std::move(*states));
     return states.has_value();
 }
+
+}  // namespace
+
+bool determinizeGraph(Graph& graph) { return determinizeInto(graph, graph); }
 
 void minimizeGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
@@ -318,7 +388,7 @@ void minimizeGraph(Graph& graph) {
     }
     partition.splitOffPicked([](uint32_t, uint32_t) {});
     refine(partition, graph);
-    rebuildFromStates(graph, statesOfBlocks(graph, partition));
+    rebuildFromStates(graph, graph, statesOfBlocks(graph, partition));
 }
 
 bool determinizeAndMinimize(Graph& graph) {
@@ -328,8 +398,11 @@ bool determinizeAndMinimize(Graph& graph) {
 }
 
 void optimizeGraph(Graph& graph) {
-    Graph optimized = graph;
-    if (!determinizeAndMinimize(optimized) || optimized.nodeCount() > graph.nodeCount()) return;
+    // Built beside the graph rather than in a copy of it, which would copy every list only to let it go.
+    Graph optimized{.nodes = {}, .pool = graph.pool, .name = graph.name};
+    if (!determinizeInto(optimized, graph)) return;
+    minimizeGraph(optimized);
+    if (optimized.nodeCount() > graph.nodeCount()) return;
     sortGraphNodes(optimized, labelNodeMask(graph) & kPhoneNode ? SortMode::kStates : SortMode::kPhones);
     graph = std::move(optimized);
 }

@@ -171,9 +171,7 @@ public:
     }
 
     void finish() {
-        permuteGraphNodes(graph_, order_);
-        compactGraph(graph_);
-        separateLabelNodes(graph_);
+        permuteCompactAndSeparate(graph_, order_);
         for (Node& node : graph_.nodes) node.scratch = 0;
         sortGraphNodes(graph_, SortMode::kStatesKeepingLoops);
     }
