@@ -1,6 +1,7 @@
 #include "search/graph/optimize.h"
 
 #include <array>
+#include <bit>
 #include <numeric>
 #include <optional>
 
@@ -50,8 +51,62 @@ NodeFields mergedFields(const Graph& graph, const intSet& members) {
     return fields;
 }
 
+// The states in the order of their member sets, none of which is empty: by the first member, then those that share it
+// by the second, and so on. Sets that begin alike are common after a determinisation, and a comparison of whole sets
+// would read their long common beginnings again and again.
+HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nodeCount) {
+    struct Alike {
+        size_t begin, end, sharedCount;  // a stretch of the order whose sets share their first members
+    };
+    HeapVector<Alike> pending;
+
+    // Most sets differ in their first member, by which they are counted out in one pass.
+    HeapVector<uint32_t> firstWithFront(size_t{nodeCount} + 1);
+    for (const determinizeState& state : states) ++firstWithFront[state.memberSet.front() + 1];
+    std::partial_sum(firstWithFront.begin(), firstWithFront.end(), firstWithFront.begin());
+    for (NodeIndex front = 0; front < nodeCount; ++front) {
+        if (firstWithFront[front + 1] - firstWithFront[front] > 1) {
+            pending.push_back({firstWithFront[front], firstWithFront[front + 1], 1});
+        }
+    }
+    HeapVector<NodeIndex> order(states.size());
+    for (NodeIndex id = 0; id < states.size(); ++id) order[firstWithFront[states[id].memberSet.front()]++] = id;
+
+    HeapVector<uint64_t> keyed;  // the next member above the id, so that sorting reads no sets
+    while (!pending.empty()) {
+        auto [begin, end, sharedCount] = pending.back();
+        pending.pop_back();
+        // Zero where a set ends, which comes before those that go on.
+        const auto nextKey = [&](NodeIndex id) {
+            const intSet& members = states[id].memberSet;
+            return sharedCount < members.size() ? uint64_t{members[sharedCount]} + 1 : 0;
+        };
+        const auto stretch = std::span(order).subspan(begin, end - begin);
+        const auto isShared = [&] {
+            const uint64_t key = nextKey(stretch.front());
+            return key != 0 && std::ranges::all_of(stretch, [&](NodeIndex id) { return nextKey(id) == key; });
+        };
+        while (isShared()) ++sharedCount;
+
+        keyed.clear();
+        for (const NodeIndex id : stretch) keyed.push_back(nextKey(id) << 32 | id);
+        std::sort(keyed.begin(), keyed.end());
+        for (auto first = keyed.begin(); first != keyed.end();) {
+            const auto last = std::find_if(first, keyed.end(), [&](uint64_t key) { return key >> 32 != *first >> 32; });
+            if (last - first > 1) {
+                const auto place = static_cast<size_t>(first - keyed.begin());
+                pending.push_back({begin + place, begin + place + (last - first), sharedCount + 1});
+            }
+            first = last;
+        }
+        std::ranges::transform(keyed, stretch.begin(), [](uint64_t key) { return static_cast<NodeIndex>(key); });
+    }
+    return order;
+}
+
 // Replaces the nodes by one per state. Keeping their order keeps the words, and so the word ids, in the grammar's.
 void rebuildFromStates(Graph& graph, stateVector states) {
+    const NodeIndex oldNodeCount = graph.nodeCount();
     HeapVector<Node> nodes(states.size());
     for (NodeIndex id = 0; id < states.size(); ++id) {
         static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, states[id].memberSet);
@@ -63,11 +118,7 @@ void rebuildFromStates(Graph& graph, stateVector states) {
     }
     graph.nodes = std::move(nodes);
 
-    HeapVector<NodeIndex> order(states.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](NodeIndex a, NodeIndex b) { return states[a].memberSet < states[b].memberSet; });
-    permuteGraphNodes(graph, order);
+    permuteGraphNodes(graph, orderOfMemberSets(states, oldNodeCount));
     separateLabelNodes(graph);
     sortGraphArcs(graph);
 }
@@ -93,30 +144,34 @@ void sortValuesBelow(HeapVector<uint32_t>& values, uint32_t bound, HeapVector<ui
 }
 
 // Numbers the nodes by their token's block first and their index second: the order in which the members of one state
-// and the states that one set of targets leads to are listed.
+// and the states that one set of targets leads to are listed. The ranks of a block follow each other, and within it
+// rise with the nodes' indices.
 class TokenOrder {
 public:
-    explicit TokenOrder(const Partition& tokens) : tokens_(tokens) {
-        const NodeIndex nodeCount = static_cast<NodeIndex>(rankOf_.size());
+    explicit TokenOrder(const Partition& tokens)
+        : rankOf_(tokens.nodeCount()), nodeAt_(tokens.nodeCount()), endOfBlockAt_(tokens.nodeCount()) {
+        const NodeIndex nodeCount = tokens.nodeCount();
         HeapVector<uint32_t> firstOfBlock(tokens.blockCount() + 1);
         for (NodeIndex node = 0; node < nodeCount; ++node) ++firstOfBlock[tokens.blockOf(node) + 1];
         std::partial_sum(firstOfBlock.begin(), firstOfBlock.end(), firstOfBlock.begin());
+        const HeapVector<uint32_t> endOfBlock(firstOfBlock.begin() + 1, firstOfBlock.end());
         for (NodeIndex node = 0; node < nodeCount; ++node) {
             const uint32_t rank = firstOfBlock[tokens.blockOf(node)]++;
             rankOf_[node] = rank;
             nodeAt_[rank] = node;
+            endOfBlockAt_[rank] = endOfBlock[tokens.blockOf(node)];
         }
     }
 
     uint32_t rankOf(NodeIndex node) const { return rankOf_[node]; }
     NodeIndex nodeAt(uint32_t rank) const { return nodeAt_[rank]; }
-    uint32_t blockAt(uint32_t rank) const { return tokens_.blockOf(nodeAt_[rank]); }
+    uint32_t endOfBlockAt(uint32_t rank) const { return endOfBlockAt_[rank]; }  // the first rank of the next block
     uint32_t size() const { return static_cast<uint32_t>(nodeAt_.size()); }
 
 private:
-    const Partition& tokens_;
-    HeapVector<uint32_t> rankOf_ = HeapVector<uint32_t>(tokens_.nodeCount());
-    HeapVector<NodeIndex> nodeAt_ = HeapVector<NodeIndex>(tokens_.nodeCount());
+    HeapVector<uint32_t> rankOf_;
+    HeapVector<NodeIndex> nodeAt_;
+    HeapVector<uint32_t> endOfBlockAt_;
 };
 
 // The successors of every node by rank, side by side in the order of the ranks: the subset construction reads them for
@@ -159,7 +214,89 @@ private:
     HeapVector<uint8_t> reachesEnd_;
 };
 
-// Finds the sets of nodes that some sequence of tokens leads to.
+// The targets of one round, each once, handed out in ascending order. A round often reaches a good part of the graph,
+// and then one sweep over a bit per rank costs less than sorting what it reached; a few targets are listed and sorted.
+class TargetSet {
+public:
+    explicit TargetSet(uint32_t bound) : bound_(bound), marks_(bound / kWordBits + 1), swept_(bound) {}
+
+    // A round that adds at most that many.
+    void begin(size_t mostTargets) {
+        listing_ = mostTargets * kWordsPerSortedValue < marks_.size();
+        listed_.clear();
+    }
+
+    void add(uint32_t rank) {
+        if (listing_) {
+            list(rank);
+        } else {
+            marks_[rank / kWordBits] |= bitOf(rank);
+        }
+    }
+
+    // Adds the targets of each member.
+    template <class TargetsOf>
+    void addTargetsOf(std::span<const uint32_t> members, TargetsOf targetsOf) {
+        if (listing_) {
+            for (const uint32_t member : members) {
+                for (const uint32_t rank : targetsOf(member)) list(rank);
+            }
+            return;
+        }
+        // Neighbouring ranks share a word, which is gathered in a register rather than written again and again.
+        uint32_t wordIndex = 0;
+        uint64_t bits = 0;
+        for (const uint32_t member : members) {
+            for (const uint32_t rank : targetsOf(member)) {
+                if (rank / kWordBits != wordIndex) {
+                    marks_[wordIndex] |= std::exchange(bits, 0);
+                    wordIndex = rank / kWordBits;
+                }
+                bits |= bitOf(rank);
+            }
+        }
+        marks_[wordIndex] |= bits;
+    }
+
+    // Empties the set. What it returns lasts until the next round.
+    std::span<const uint32_t> takeSorted() {
+        if (listing_) {
+            for (const uint32_t rank : listed_) marks_[rank / kWordBits] = 0;
+            sortValuesBelow(listed_, bound_, spare_);
+            return listed_;
+        }
+        size_t count = 0;
+        for (uint32_t wordIndex = 0; wordIndex < marks_.size(); ++wordIndex) {
+            for (uint64_t bits = std::exchange(marks_[wordIndex], 0); bits != 0; bits &= bits - 1) {
+                swept_[count++] = wordIndex * kWordBits + static_cast<uint32_t>(std::countr_zero(bits));
+            }
+        }
+        return std::span(swept_).first(count);
+    }
+
+private:
+    static constexpr uint32_t kWordBits = 64;
+    // Sorting a value costs about as much as sweeping that many words.
+    static constexpr size_t kWordsPerSortedValue = 4;
+
+    static uint64_t bitOf(uint32_t rank) { return uint64_t{1} << (rank % kWordBits); }
+
+    void list(uint32_t rank) {
+        uint64_t& word = marks_[rank / kWordBits];
+        if (word & bitOf(rank)) return;
+        word |= bitOf(rank);
+        listed_.push_back(rank);
+    }
+
+    uint32_t bound_;
+    HeapVector<uint64_t> marks_;
+    bool listing_ = true;
+    HeapVector<uint32_t> listed_;
+    HeapVector<uint32_t> spare_;
+    HeapVector<uint32_t> swept_;
+};
+
+// Finds the sets of nodes that some sequence of tokens leads to. While it runs, the states list their members by rank.
 class SubsetConstruction {
 public:
     SubsetConstruction(const Graph& graph, uint16_t labelMask)
@@ -167,13 +304,14 @@ public:
           tokens_(groupByToken(graph, labelMask)),
           order_(tokens_),
           targets_(graph, labelMask, order_),
-          seenInRound_(graph.nodeCount()),
+          reached_(order_.size()),
           allowance_(graphBytes(graph)) {}
 
     std::optional<stateVector> run() {
         stateVector& states = table_.states();
-        beginRound();
-        for (const NodeIndex entry : entryNodes(graph_)) addTarget(order_.rankOf(entry));
+        const ArcList entries = entryNodes(graph_);
+        reached_.begin(entries.size());
+        for (const NodeIndex entry : entries) reached_.add(order_.rankOf(entry));
         for (const uint32_t id : statesOfTargets()) states[id].followsStart = true;
 
         for (uint32_t id = 0; id < states.size(); ++id) {
@@ -184,52 +322,38 @@ public:
             if (allowance_.isExceeded()) return std::nullopt;
             states[id].stateArcs = std::move(arcs);
         }
+        for (determinizeState& state : states) {
+            for (NodeIndex& member : state.memberSet) member = order_.nodeAt(member);
+        }
         return std::move(states);
     }
 
 private:
-    // Each distinct target is listed once a round, by its rank.
-    void beginRound() {
-        targetRanks_.clear();
-        if (++round_ == 0) {  // after four billion rounds the marks could be mistaken for this round's
-            std::fill(seenInRound_.begin(), seenInRound_.end(), 0);
-            round_ = 1;
-        }
-    }
-
-    void addTarget(uint32_t rank) {
-        if (std::exchange(seenInRound_[rank], round_) != round_) targetRanks_.push_back(rank);
-    }
-
     // True when the end is among them.
-    bool collectSuccessors(const intSet& members) {
-        beginRound();
-        bool reachesEnd = false;
+    bool collectSuccessors(std::span<const uint32_t> memberRanks) {
         size_t scanned = 0;
-        for (const NodeIndex member : members) {
-            const uint32_t rank = order_.rankOf(member);
-            reachesEnd |= targets_.reachesEnd(rank);
+        bool reachesEnd = false;
+        for (const uint32_t rank : memberRanks) {
             scanned += targets_.scanCost(rank);
-            for (const uint32_t target : targets_.of(rank)) addTarget(target);
+            reachesEnd |= targets_.reachesEnd(rank);
         }
         allowance_.spend(scanned);
+
+        reached_.begin(scanned);  // a node has no more targets than arcs to look at
+        reached_.addTargetsOf(memberRanks, [&](uint32_t rank) { return targets_.of(rank); });
         return reachesEnd;
     }
 
-    // One state for each token among this round's targets, in the order of the tokens' blocks.
+    // One state for each token among the targets reached, in the order of the tokens' blocks.
     ArcList statesOfTargets() {
-        sortValuesBelow(targetRanks_, order_.size(), spareRanks_);
+        const std::span<const uint32_t> ranks = reached_.takeSorted();
         ArcList ids;
-        for (auto first = targetRanks_.begin(); first != targetRanks_.end();) {
-            const uint32_t block = order_.blockAt(*first);
-            members_.clear();
-            auto last = first;
-            for (; last != targetRanks_.end() && order_.blockAt(*last) == block; ++last) {
-                members_.push_back(order_.nodeAt(*last));
-            }
+        for (auto first = ranks.begin(); first != ranks.end();) {
+            const auto last = std::lower_bound(first, ranks.end(), order_.endOfBlockAt(*first));
+            const std::span<const uint32_t> members(first, last);
             const size_t knownCount = table_.states().size();
-            ids.push_back(table_.addState(members_));
-            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * members_.size());
+            ids.push_back(table_.addState(members));
+            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * members.size());
             first = last;
         }
         return ids;
@@ -239,13 +363,9 @@ private:
     const Partition tokens_;
     const TokenOrder order_;
     const TargetRanks targets_;
-    HeapVector<uint32_t> seenInRound_;  // the last round in which each node was a target, by rank
-    uint32_t round_ = 0;
-    HeapVector<uint32_t> targetRanks_;
-    HeapVector<uint32_t> spareRanks_;
+    TargetSet reached_;
     Allowance allowance_;
     stateTable table_{stateTable::kByNodeSet};
-    intSet members_;
 };
 
 // The blocks that the node's successors lie in, and the end.

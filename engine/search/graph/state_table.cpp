@@ -1,5 +1,6 @@
 #include "search/graph/state_table.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "runtime/base/log.h"
@@ -56,12 +57,12 @@ uint32_t stateTable::append(uint32_t hash) {
     return id;
 }
 
-uint32_t stateTable::addState(const intSet& members) {
+uint32_t stateTable::addState(std::span<const NodeIndex> members) {
     const uint32_t hash = hashOf(members);
-    uint32_t id = find(hash, [&](uint32_t other) { return states_[other].memberSet == members; });
+    uint32_t id = find(hash, [&](uint32_t other) { return std::ranges::equal(states_[other].memberSet, members); });
     if (id == kNoState) {
         id = append(hash);
-        states_[id].memberSet = members;
+        states_[id].memberSet.assign(members.begin(), members.end());
     }
     return id;
 }
