@@ -420,6 +420,25 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
     return states;
 }
 
+// Where no two nodes merge, a rebuild would give the graph back in its own order, with the predecessors taken from the
+// successors and the fields of a merged node. That is done in place.
+void tidyAsRebuilt(Graph& graph) {
+    for (Node& node : graph.nodes) {
+        node.flags &= kNodeKindMask;
+        node.scratch = 0;
+        const bool isEntry = node.isEntry();
+        node.predecessors.clear();
+        if (isEntry) node.predecessors.push_back(kGraphStart);
+    }
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        for (const NodeIndex successor : graph[index].successors) {
+            if (isNode(successor)) graph[successor].predecessors.push_back(index);
+        }
+    }
+    separateLabelNodes(graph);
+    sortGraphArcs(graph);
+}
+
 }  // namespace
 
 bool determinizeGraph(Graph& graph) {
@@ -438,7 +457,11 @@ void minimizeGraph(Graph& graph) {
     }
     partition.splitOffPicked([](uint32_t, uint32_t) {});
     refine(partition, graph);
-    rebuildFromStates(graph, statesOfBlocks(graph, partition));
+    if (partition.blockCount() == graph.nodeCount()) {
+        tidyAsRebuilt(graph);
+    } else {
+        rebuildFromStates(graph, statesOfBlocks(graph, partition));
+    }
 }
 
 bool determinizeAndMinimize(Graph& graph) {
