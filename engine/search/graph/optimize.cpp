@@ -41,12 +41,13 @@ Partition groupByToken(const Graph& graph, uint16_t labelMask) {
     return partition;
 }
 
-NodeFields mergedFields(const Graph& graph, const intSet& members) {
+// The weights are read from a copy side by side: a state can have thousands of members, spread over the graph.
+NodeFields mergedFields(const Graph& graph, std::span<const NodeWeights> weights, const intSet& members) {
     NodeFields fields = graph[members.front()];
     fields.flags &= kNodeKindMask;
     fields.scratch = 0;
     for (const NodeIndex member : std::span(members).subspan(1)) {
-        for (size_t i = 0; i < fields.weights.size(); ++i) fields.weights[i] += graph[member].weights[i];
+        for (size_t i = 0; i < fields.weights.size(); ++i) fields.weights[i] += weights[member][i];
     }
     return fields;
 }
@@ -107,9 +108,11 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
 // Replaces the nodes by one per state. Keeping their order keeps the words, and so the word ids, in the grammar's.
 void rebuildFromStates(Graph& graph, stateVector states) {
     const NodeIndex oldNodeCount = graph.nodeCount();
+    HeapVector<NodeWeights> weights(graph.nodeCount());
+    std::ranges::transform(graph.nodes, weights.begin(), &Node::weights);
     HeapVector<Node> nodes(states.size());
     for (NodeIndex id = 0; id < states.size(); ++id) {
-        static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, states[id].memberSet);
+        static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, weights, states[id].memberSet);
         if (states[id].followsStart) nodes[id].predecessors.push_back(kGraphStart);
         nodes[id].successors = std::move(states[id].stateArcs);
         for (const NodeIndex successor : nodes[id].successors) {
