@@ -105,23 +105,29 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
     return order;
 }
 
-// Replaces the nodes by one per state. Keeping their order keeps the words, and so the word ids, in the grammar's.
+// Replaces the nodes by one per state, each built where the order of the member sets puts it. Keeping their order
+// keeps the words, and so the word ids, in the grammar's.
 void rebuildFromStates(Graph& graph, stateVector states) {
-    const NodeIndex oldNodeCount = graph.nodeCount();
+    const HeapVector<NodeIndex> order = orderOfMemberSets(states, graph.nodeCount());
+    HeapVector<NodeIndex> placeOf(states.size());
+    for (NodeIndex place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
     HeapVector<NodeWeights> weights(graph.nodeCount());
     std::ranges::transform(graph.nodes, weights.begin(), &Node::weights);
+
     HeapVector<Node> nodes(states.size());
-    for (NodeIndex id = 0; id < states.size(); ++id) {
-        static_cast<NodeFields&>(nodes[id]) = mergedFields(graph, weights, states[id].memberSet);
-        if (states[id].followsStart) nodes[id].predecessors.push_back(kGraphStart);
-        nodes[id].successors = std::move(states[id].stateArcs);
-        for (const NodeIndex successor : nodes[id].successors) {
-            if (isNode(successor)) nodes[successor].predecessors.push_back(id);
+    for (NodeIndex place = 0; place < order.size(); ++place) {
+        determinizeState& state = states[order[place]];
+        Node& node = nodes[place];
+        static_cast<NodeFields&>(node) = mergedFields(graph, weights, state.memberSet);
+        if (state.followsStart) node.predecessors.push_back(kGraphStart);
+        node.successors = std::move(state.stateArcs);
+        for (NodeIndex& successor : node.successors) {
+            if (!isNode(successor)) continue;
+            successor = placeOf[successor];
+            nodes[successor].predecessors.push_back(place);
         }
     }
     graph.nodes = std::move(nodes);
-
-    permuteGraphNodes(graph, orderOfMemberSets(states, oldNodeCount));
     separateLabelNodes(graph);
     sortGraphArcs(graph);
 }
