@@ -189,38 +189,39 @@ private:
 class TargetRanks {
 public:
     TargetRanks(const Graph& graph, uint16_t labelMask, const TokenOrder& order)
-        : firstTarget_(order.size() + 1), scanCost_(order.size()), reachesEnd_(order.size()) {
+        : firstTarget_(order.size() + 1), scanCostBefore_(order.size() + 1), endsBefore_(order.size() + 1) {
         for (uint32_t rank = 0; rank < order.size(); ++rank) {
             const Node& node = graph[order.nodeAt(rank)];
             firstTarget_[rank] = static_cast<uint32_t>(targets_.size());
-            if (node.flags & labelMask) {
-                reachesEnd_[rank] = true;
-                scanCost_[rank] = 1;
-                continue;
-            }
-            scanCost_[rank] = static_cast<uint32_t>(node.successors.size());
-            for (const NodeIndex successor : node.successors) {
+            const bool isLabel = node.flags & labelMask;
+            bool reachesEnd = isLabel;
+            for (const NodeIndex successor : isLabel ? std::span<const NodeIndex>() : std::span(node.successors)) {
                 if (isNode(successor)) {
                     targets_.push_back(order.rankOf(successor));
                 } else {
-                    reachesEnd_[rank] = true;
+                    reachesEnd = true;
                 }
             }
+            scanCostBefore_[rank + 1] = scanCostBefore_[rank] + (isLabel ? 1 : node.successors.size());
+            endsBefore_[rank + 1] = endsBefore_[rank] + reachesEnd;
         }
         firstTarget_.back() = static_cast<uint32_t>(targets_.size());
     }
 
-    std::span<const uint32_t> of(uint32_t rank) const {
-        return std::span(targets_).subspan(firstTarget_[rank], firstTarget_[rank + 1] - firstTarget_[rank]);
+    // Of the ranks from first up to end.
+    std::span<const uint32_t> targetsOf(uint32_t first, uint32_t end) const {
+        return std::span(targets_).subspan(firstTarget_[first], firstTarget_[end] - firstTarget_[first]);
     }
-    uint32_t scanCost(uint32_t rank) const { return scanCost_[rank]; }  // what looking at the node spends
-    bool reachesEnd(uint32_t rank) const { return reachesEnd_[rank]; }
+    uint64_t scanCostOf(uint32_t first, uint32_t end) const {  // what looking at the nodes spends
+        return scanCostBefore_[end] - scanCostBefore_[first];
+    }
+    bool anyReachesEnd(uint32_t first, uint32_t end) const { return endsBefore_[end] != endsBefore_[first]; }
 
 private:
     HeapVector<uint32_t> firstTarget_;
     HeapVector<uint32_t> targets_;
-    HeapVector<uint32_t> scanCost_;
-    HeapVector<uint8_t> reachesEnd_;
+    HeapVector<uint64_t> scanCostBefore_;
+    HeapVector<uint32_t> endsBefore_;
 };
 
 // The targets of one round, each once, handed out in ascending order. A round often reaches a good part of the graph,
@@ -243,26 +244,20 @@ public:
         }
     }
 
-    // Adds the targets of each member.
-    template <class TargetsOf>
-    void addTargetsOf(std::span<const uint32_t> members, TargetsOf targetsOf) {
+    void add(std::span<const uint32_t> ranks) {
         if (listing_) {
-            for (const uint32_t member : members) {
-                for (const uint32_t rank : targetsOf(member)) list(rank);
-            }
+            for (const uint32_t rank : ranks) list(rank);
             return;
         }
         // Neighbouring ranks share a word, which is gathered in a register rather than written again and again.
         uint32_t wordIndex = 0;
         uint64_t bits = 0;
-        for (const uint32_t member : members) {
-            for (const uint32_t rank : targetsOf(member)) {
-                if (rank / kWordBits != wordIndex) {
-                    marks_[wordIndex] |= std::exchange(bits, 0);
-                    wordIndex = rank / kWordBits;
-                }
-                bits |= bitOf(rank);
+        for (const uint32_t rank : ranks) {
+            if (rank / kWordBits != wordIndex) {
+                marks_[wordIndex] |= std::exchange(bits, 0);
+                wordIndex = rank / kWordBits;
             }
+            bits |= bitOf(rank);
         }
         marks_[wordIndex] |= bits;
     }
@@ -338,18 +333,25 @@ public:
     }
 
 private:
-    // True when the end is among them.
+    // True when the end is among them. The members come in long stretches of ranks, whose targets lie side by side.
     bool collectSuccessors(std::span<const uint32_t> memberRanks) {
-        size_t scanned = 0;
+        stretches_.clear();
+        for (auto first = memberRanks.begin(); first != memberRanks.end();) {
+            auto last = first + 1;
+            while (last != memberRanks.end() && *last == *(last - 1) + 1) ++last;
+            stretches_.push_back({*first, *(last - 1) + 1});
+            first = last;
+        }
+        uint64_t scanned = 0;
         bool reachesEnd = false;
-        for (const uint32_t rank : memberRanks) {
-            scanned += targets_.scanCost(rank);
-            reachesEnd |= targets_.reachesEnd(rank);
+        for (const auto& [first, end] : stretches_) {
+            scanned += targets_.scanCostOf(first, end);
+            reachesEnd |= targets_.anyReachesEnd(first, end);
         }
         allowance_.spend(scanned);
 
         reached_.begin(scanned);  // a node has no more targets than arcs to look at
-        reached_.addTargetsOf(memberRanks, [&](uint32_t rank) { return targets_.of(rank); });
+        for (const auto& [first, end] : stretches_) reached_.add(targets_.targetsOf(first, end));
         return reachesEnd;
     }
 
@@ -373,6 +375,7 @@ private:
     const TokenOrder order_;
     const TargetRanks targets_;
     TargetSet reached_;
+    HeapVector<std::pair<uint32_t, uint32_t>> stretches_;  // of member ranks, each from its first up to its end
     Allowance allowance_;
     stateTable table_{stateTable::kByNodeSet};
 };
