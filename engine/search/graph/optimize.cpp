@@ -228,7 +228,7 @@ private:
 // and then one sweep over a bit per rank costs less than sorting what it reached; a few targets are listed and sorted.
 class TargetSet {
 public:
-    explicit TargetSet(uint32_t bound) : bound_(bound), marks_(bound / kWordBits + 1), swept_(bound) {}
+    explicit TargetSet(uint32_t bound) : bound_(bound), marks_(bound / kWordBits + 1) {}
 
     // A round that adds at most that many.
     void begin(size_t mostTargets) {
@@ -262,20 +262,40 @@ public:
         marks_[wordIndex] |= bits;
     }
 
-    // Empties the set. What it returns lasts until the next round.
-    std::span<const uint32_t> takeSorted() {
+    // Empties the set. It returns the targets as stretches of ranks, ascending, each by its first rank and the rank
+    // after its last; that lasts until the next round.
+    std::span<const uint32_t> takeStretches() {
+        stretches_.clear();
         if (listing_) {
             for (const uint32_t rank : listed_) marks_[rank / kWordBits] = 0;
             sortValuesBelow(listed_, bound_, spare_);
-            return listed_;
-        }
-        size_t count = 0;
-        for (uint32_t wordIndex = 0; wordIndex < marks_.size(); ++wordIndex) {
-            for (uint64_t bits = std::exchange(marks_[wordIndex], 0); bits != 0; bits &= bits - 1) {
-                swept_[count++] = wordIndex * kWordBits + static_cast<uint32_t>(std::countr_zero(bits));
+            for (const uint32_t rank : listed_) {
+                if (!stretches_.empty() && stretches_.back() == rank) {
+                    ++stretches_.back();
+                } else {
+                    stretches_.insert(stretches_.end(), {rank, rank + 1});
+                }
             }
+            return stretches_;
         }
-        return std::span(swept_).first(count);
+        // A stretch begins at a mark whose lower neighbour is clear, and ends after one whose upper neighbour is.
+        stretches_.resize(size_t{bound_} + 1);
+        size_t firstCount = 0;
+        size_t lastCount = 0;
+        uint64_t lower = 0;
+        for (uint32_t wordIndex = 0; wordIndex < marks_.size(); ++wordIndex) {
+            const uint64_t bits = std::exchange(marks_[wordIndex], 0);
+            const uint64_t upper = wordIndex + 1 < marks_.size() ? marks_[wordIndex + 1] : 0;
+            const uint32_t base = wordIndex * kWordBits;
+            for (uint64_t firsts = bits & ~(bits << 1 | lower >> (kWordBits - 1)); firsts != 0; firsts &= firsts - 1) {
+                stretches_[2 * firstCount++] = base + static_cast<uint32_t>(std::countr_zero(firsts));
+            }
+            for (uint64_t lasts = bits & ~(bits >> 1 | upper << (kWordBits - 1)); lasts != 0; lasts &= lasts - 1) {
+                stretches_[2 * lastCount++ + 1] = base + static_cast<uint32_t>(std::countr_zero(lasts)) + 1;
+            }
+            lower = bits;
+        }
+        return std::span(stretches_).first(2 * firstCount);
     }
 
 private:
@@ -297,10 +317,12 @@ private:
     bool listing_ = true;
     HeapVector<uint32_t> listed_;
     HeapVector<uint32_t> spare_;
-    HeapVector<uint32_t> swept_;
+    HeapVector<uint32_t> stretches_;
 };
 
-// Finds the sets of nodes that some sequence of tokens leads to. While it runs, the states list their members by rank.
+// Finds the sets of nodes that some sequence of tokens leads to. Members come in long stretches of ranks, whose
+// targets, arc counts and ends lie side by side; so while it runs, a state lists its members as stretches, each by its
+// first rank and the rank after its last. That keeps the sets small to hash, compare and store.
 class SubsetConstruction {
 public:
     SubsetConstruction(const Graph& graph, uint16_t labelMask)
@@ -326,47 +348,66 @@ public:
             if (allowance_.isExceeded()) return std::nullopt;
             states[id].stateArcs = std::move(arcs);
         }
-        for (determinizeState& state : states) {
-            for (NodeIndex& member : state.memberSet) member = order_.nodeAt(member);
-        }
+        for (determinizeState& state : states) state.memberSet = membersOf(state.memberSet);
         return std::move(states);
     }
 
 private:
-    // True when the end is among them. The members come in long stretches of ranks, whose targets lie side by side.
-    bool collectSuccessors(std::span<const uint32_t> memberRanks) {
-        stretches_.clear();
-        for (auto first = memberRanks.begin(); first != memberRanks.end();) {
-            auto last = first + 1;
-            while (last != memberRanks.end() && *last == *(last - 1) + 1) ++last;
-            stretches_.push_back({*first, *(last - 1) + 1});
-            first = last;
+    intSet membersOf(std::span<const uint32_t> stretches) const {
+        intSet members;
+        for (size_t stretch = 0; stretch < stretches.size(); stretch += 2) {
+            for (uint32_t rank = stretches[stretch]; rank < stretches[stretch + 1]; ++rank) {
+                members.push_back(order_.nodeAt(rank));
+            }
         }
+        return members;
+    }
+
+    // True when the end is among them.
+    bool collectSuccessors(std::span<const uint32_t> stretches) {
         uint64_t scanned = 0;
         bool reachesEnd = false;
-        for (const auto& [first, end] : stretches_) {
-            scanned += targets_.scanCostOf(first, end);
-            reachesEnd |= targets_.anyReachesEnd(first, end);
+        for (size_t stretch = 0; stretch < stretches.size(); stretch += 2) {
+            scanned += targets_.scanCostOf(stretches[stretch], stretches[stretch + 1]);
+            reachesEnd |= targets_.anyReachesEnd(stretches[stretch], stretches[stretch + 1]);
         }
         allowance_.spend(scanned);
 
         reached_.begin(scanned);  // a node has no more targets than arcs to look at
-        for (const auto& [first, end] : stretches_) reached_.add(targets_.targetsOf(first, end));
+        for (size_t stretch = 0; stretch < stretches.size(); stretch += 2) {
+            reached_.add(targets_.targetsOf(stretches[stretch], stretches[stretch + 1]));
+        }
         return reachesEnd;
     }
 
-    // One state for each token among the targets reached, in the order of the tokens' blocks.
+    // One state for each token among the targets reached, in the order of the tokens' blocks. A stretch that runs past
+    // the end of a block is cut there.
     ArcList statesOfTargets() {
-        const std::span<const uint32_t> ranks = reached_.takeSorted();
         ArcList ids;
-        for (auto first = ranks.begin(); first != ranks.end();) {
-            const auto last = std::lower_bound(first, ranks.end(), order_.endOfBlockAt(*first));
-            const std::span<const uint32_t> members(first, last);
+        uint32_t endOfBlock = 0;
+        size_t memberCount = 0;
+        const auto addState = [&] {
+            if (stretches_.empty()) return;
             const size_t knownCount = table_.states().size();
-            ids.push_back(table_.addState(members));
-            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * members.size());
-            first = last;
+            ids.push_back(table_.addState(stretches_));
+            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * memberCount);
+            stretches_.clear();
+            memberCount = 0;
+        };
+        const std::span<const uint32_t> reached = reached_.takeStretches();
+        for (size_t stretch = 0; stretch < reached.size(); stretch += 2) {
+            for (uint32_t first = reached[stretch]; first < reached[stretch + 1];) {
+                if (first >= endOfBlock) {
+                    addState();
+                    endOfBlock = order_.endOfBlockAt(first);
+                }
+                const uint32_t end = std::min(reached[stretch + 1], endOfBlock);
+                stretches_.insert(stretches_.end(), {first, end});
+                memberCount += end - first;
+                first = end;
+            }
         }
+        addState();
         return ids;
     }
 
@@ -375,7 +416,7 @@ private:
     const TokenOrder order_;
     const TargetRanks targets_;
     TargetSet reached_;
-    HeapVector<std::pair<uint32_t, uint32_t>> stretches_;  // of member ranks, each from its first up to its end
+    intSet stretches_;
     Allowance allowance_;
     stateTable table_{stateTable::kByNodeSet};
 };
