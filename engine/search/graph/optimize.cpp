@@ -1,6 +1,7 @@
 #include "search/graph/optimize.h"
 
 #include <array>
+#include <bit>
 #include <numeric>
 #include <optional>
 
@@ -40,32 +41,66 @@ Partition groupByToken(const Graph& graph, uint16_t labelMask) {
     return partition;
 }
 
-NodeFields mergedFields(const Graph& graph, const intSet& members) {
+// The weights are read from a copy side by side: a state can have thousands of members, spread over the graph.
+NodeFields mergedFields(const Graph& graph, std::span<const NodeWeights> weights, const intSet& members) {
     NodeFields fields = graph[members.front()];
     fields.flags &= kNodeKindMask;
     fields.scratch = 0;
     for (const NodeIndex member : std::span(members).subspan(1)) {
-        for (size_t i = 0; i < fields.weights.size(); ++i) fields.weights[i] += graph[member].weights[i];
+        for (size_t i = 0; i < fields.weights.size(); ++i) fields.weights[i] += weights[member][i];
     }
     return fields;
 }
 
-// The states in the order of their member sets, which are all different. Sets are placed by their first member,
-// and only the few that share one are compared whole: comparing alone would read two sets far apart in memory at
-// every step of a sort over millions of them.
+// The states in the order of their member sets, none of which is empty: by the first member, then those that share it
+// by the second, and so on. Sets that begin alike are common after a determinisation, and a comparison of whole sets
+// would read their long common beginnings again and again.
 HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nodeCount) {
-    HeapVector<uint32_t> firstWithFront(nodeCount + 1);
+    struct Alike {
+        size_t begin, end, sharedCount;  // a stretch of the order whose sets share their first members
+    };
+    HeapVector<Alike> pending;
+
+    // Most sets differ in their first member, by which they are counted out in one pass.
+    HeapVector<uint32_t> firstWithFront(size_t{nodeCount} + 1);
     for (const determinizeState& state : states) ++firstWithFront[state.memberSet.front() + 1];
     std::partial_sum(firstWithFront.begin(), firstWithFront.end(), firstWithFront.begin());
-
-    HeapVector<NodeIndex> order(states.size());
-    HeapVector<uint32_t> nextWithFront(firstWithFront.begin(), firstWithFront.end() - 1);
-    for (NodeIndex id = 0; id < states.size(); ++id) order[nextWithFront[states[id].memberSet.front()]++] = id;
-
-    const auto bySet = [&](NodeIndex a, NodeIndex b) { return states[a].memberSet < states[b].memberSet; };
     for (NodeIndex front = 0; front < nodeCount; ++front) {
-        if (firstWithFront[front + 1] - firstWithFront[front] < 2) continue;
-        std::sort(order.begin() + firstWithFront[front], order.begin() + firstWithFront[front + 1], bySet);
+        if (firstWithFront[front + 1] - firstWithFront[front] > 1) {
+            pending.push_back({firstWithFront[front], firstWithFront[front + 1], 1});
+        }
+    }
+    HeapVector<NodeIndex> order(states.size());
+    for (NodeIndex id = 0; id < states.size(); ++id) order[firstWithFront[states[id].memberSet.front()]++] = id;
+
+    HeapVector<uint64_t> keyed;  // the next member above the id, so that sorting reads no sets
+    while (!pending.empty()) {
+        auto [begin, end, sharedCount] = pending.back();
+        pending.pop_back();
+        // Zero where a set ends, which comes before those that go on.
+        const auto nextKey = [&](NodeIndex id) {
+            const intSet& members = states[id].memberSet;
+            return sharedCount < members.size() ? uint64_t{members[sharedCount]} + 1 : 0;
+        };
+        const auto stretch = std::span(order).subspan(begin, end - begin);
+        const auto isShared = [&] {
+            const uint64_t key = nextKey(stretch.front());
+            return key != 0 && std::ranges::all_of(stretch, [&](NodeIndex id) { return nextKey(id) == key; });
+        };
+        while (isShared()) ++sharedCount;
+
+        keyed.clear();
+        for (const NodeIndex id : stretch) keyed.push_back(nextKey(id) << 32 | id);
+        std::sort(keyed.begin(), keyed.end());
+        for (auto first = keyed.begin(); first != keyed.end();) {
+            const auto last = std::find_if(first, keyed.end(), [&](uint64_t key) { return key >> 32 != *first >> 32; });
+            if (last - first > 1) {
+                const auto place = static_cast<size_t>(first - keyed.begin());
+                pending.push_back({begin + place, begin + place + (last - first), sharedCount + 1});
+            }
+            first = last;
+        }
+        std::ranges::transform(keyed, stretch.begin(), [](uint64_t key) { return static_cast<NodeIndex>(key); });
     }
     return order;
 }
@@ -122,11 +157,14 @@ void linkInOrder(HeapVector<Node>& nodes, stateVector& states, std::span<const N
 // that the new lists take fresh memory in the order of the nodes rather than the scattered blocks of the old ones,
 // which every later pass would read more slowly; the member sets go first, as they are as many.
 void rebuildFromStates(Graph& graph, const Graph& source, stateVector states) {
+    HeapVector<NodeWeights> weights(source.nodeCount());
+    std::ranges::transform(source.nodes, weights.begin(), &Node::weights);
     Graph merged;
     merged.nodes.resize(states.size());
     for (NodeIndex id = 0; id < states.size(); ++id) {
-        static_cast<NodeFields&>(merged[id]) = mergedFields(source, states[id].memberSet);
+        static_cast<NodeFields&>(merged[id]) = mergedFields(source, weights, states[id].memberSet);
     }
+    weights = HeapVector<NodeWeights>();
     HeapVector<NodeIndex> order = orderOfMemberSets(states, source.nodeCount());
     const uint16_t labelMask = orderLabelNodesLast(merged, order);
     for (determinizeState& state : states) state.memberSet = intSet();
@@ -160,30 +198,34 @@ void sortValuesBelow(HeapVector<uint32_t>& values, uint32_t bound, HeapVector<ui
 }
 
 // Numbers the nodes by their token's block first and their index second: the order in which the members of one state
-// and the states that one set of targets leads to are listed.
+// and the states that one set of targets leads to are listed. The ranks of a block follow each other, and within it
+// rise with the nodes' indices.
 class TokenOrder {
 public:
-    explicit TokenOrder(const Partition& tokens) : tokens_(tokens) {
-        const NodeIndex nodeCount = static_cast<NodeIndex>(rankOf_.size());
+    explicit TokenOrder(const Partition& tokens)
+        : rankOf_(tokens.nodeCount()), nodeAt_(tokens.nodeCount()), endOfBlockAt_(tokens.nodeCount()) {
+        const NodeIndex nodeCount = tokens.nodeCount();
         HeapVector<uint32_t> firstOfBlock(tokens.blockCount() + 1);
         for (NodeIndex node = 0; node < nodeCount; ++node) ++firstOfBlock[tokens.blockOf(node) + 1];
         std::partial_sum(firstOfBlock.begin(), firstOfBlock.end(), firstOfBlock.begin());
+        const HeapVector<uint32_t> endOfBlock(firstOfBlock.begin() + 1, firstOfBlock.end());
         for (NodeIndex node = 0; node < nodeCount; ++node) {
             const uint32_t rank = firstOfBlock[tokens.blockOf(node)]++;
             rankOf_[node] = rank;
             nodeAt_[rank] = node;
+            endOfBlockAt_[rank] = endOfBlock[tokens.blockOf(node)];
         }
     }
 
     uint32_t rankOf(NodeIndex node) const { return rankOf_[node]; }
     NodeIndex nodeAt(uint32_t rank) const { return nodeAt_[rank]; }
-    uint32_t blockAt(uint32_t rank) const { return tokens_.blockOf(nodeAt_[rank]); }
+    uint32_t endOfBlockAt(uint32_t rank) const { return endOfBlockAt_[rank]; }  // the first rank of the next block
     uint32_t size() const { return static_cast<uint32_t>(nodeAt_.size()); }
 
 private:
-    const Partition& tokens_;
-    HeapVector<uint32_t> rankOf_ = HeapVector<uint32_t>(tokens_.nodeCount());
-    HeapVector<NodeIndex> nodeAt_ = HeapVector<NodeIndex>(tokens_.nodeCount());
+    HeapVector<uint32_t> rankOf_;
+    HeapVector<NodeIndex> nodeAt_;
+    HeapVector<uint32_t> endOfBlockAt_;
 };
 
 // The successors of every node by rank, side by side in the order of the ranks: the subset construction reads them for
@@ -192,41 +234,140 @@ private:
 class TargetRanks {
 public:
     TargetRanks(const Graph& graph, uint16_t labelMask, const TokenOrder& order)
-        : firstTarget_(order.size() + 1), scanCost_(order.size()), reachesEnd_(order.size()) {
+        : firstTarget_(order.size() + 1), scanCostBefore_(order.size() + 1), endsBefore_(order.size() + 1) {
         for (uint32_t rank = 0; rank < order.size(); ++rank) {
             const Node& node = graph[order.nodeAt(rank)];
             firstTarget_[rank] = static_cast<uint32_t>(targets_.size());
-            if (node.flags & labelMask) {
-                reachesEnd_[rank] = true;
-                scanCost_[rank] = 1;
-                continue;
-            }
-            scanCost_[rank] = static_cast<uint32_t>(node.successors.size());
-            for (const NodeIndex successor : node.successors) {
+            const bool isLabel = node.flags & labelMask;
+            bool reachesEnd = isLabel;
+            for (const NodeIndex successor : isLabel ? std::span<const NodeIndex>() : std::span(node.successors)) {
                 if (isNode(successor)) {
                     targets_.push_back(order.rankOf(successor));
                 } else {
-                    reachesEnd_[rank] = true;
+                    reachesEnd = true;
                 }
             }
+            scanCostBefore_[rank + 1] = scanCostBefore_[rank] + (isLabel ? 1 : node.successors.size());
+            endsBefore_[rank + 1] = endsBefore_[rank] + reachesEnd;
         }
         firstTarget_.back() = static_cast<uint32_t>(targets_.size());
     }
 
-    std::span<const uint32_t> of(uint32_t rank) const {
-        return std::span(targets_).subspan(firstTarget_[rank], firstTarget_[rank + 1] - firstTarget_[rank]);
+    // Of the ranks from first up to end.
+    std::span<const uint32_t> targetsOf(uint32_t first, uint32_t end) const {
+        return std::span(targets_).subspan(firstTarget_[first], firstTarget_[end] - firstTarget_[first]);
     }
-    uint32_t scanCost(uint32_t rank) const { return scanCost_[rank]; }  // what looking at the node spends
-    bool reachesEnd(uint32_t rank) const { return reachesEnd_[rank]; }
+    uint64_t scanCostOf(uint32_t first, uint32_t end) const {  // what looking at the nodes spends
+        return scanCostBefore_[end] - scanCostBefore_[first];
+    }
+    bool anyReachesEnd(uint32_t first, uint32_t end) const { return endsBefore_[end] != endsBefore_[first]; }
 
 private:
     HeapVector<uint32_t> firstTarget_;
     HeapVector<uint32_t> targets_;
-    HeapVector<uint32_t> scanCost_;
-    HeapVector<uint8_t> reachesEnd_;
+    HeapVector<uint64_t> scanCostBefore_;
+    HeapVector<uint32_t> endsBefore_;
 };
 
-// Finds the sets of nodes that some sequence of tokens leads to.
+// The targets of one round, each once, handed out in ascending order. A round often reaches a good part of the graph,
+// and then one sweep over a bit per rank costs less than sorting what it reached; a few targets are listed and sorted.
+class TargetSet {
+public:
+    explicit TargetSet(uint32_t bound) : bound_(bound), marks_(bound / kWordBits + 1) {}
+
+    // A round that adds at most that many.
+    void begin(size_t mostTargets) {
+        listing_ = mostTargets * kWordsPerSortedValue < marks_.size();
+        listed_.clear();
+    }
+
+    void add(uint32_t rank) {
+        if (listing_) {
+            list(rank);
+        } else {
+            marks_[rank / kWordBits] |= bitOf(rank);
+        }
+    }
+
+    void add(std::span<const uint32_t> ranks) {
+        if (listing_) {
+            for (const uint32_t rank : ranks) list(rank);
+            return;
+        }
+        // Neighbouring ranks share a word, which is gathered in a register rather than written again and again.
+        uint32_t wordIndex = 0;
+        uint64_t bits = 0;
+        for (const uint32_t rank : ranks) {
+            if (rank / kWordBits != wordIndex) {
+                marks_[wordIndex] |= std::exchange(bits, 0);
+                wordIndex = rank / kWordBits;
+            }
+            bits |= bitOf(rank);
+        }
+        marks_[wordIndex] |= bits;
+    }
+
+    // Empties the set. It returns the targets as stretches of ranks, ascending, each by its first rank and the rank
+    // after its last; that lasts until the next round.
+    std::span<const uint32_t> takeStretches() {
+        stretches_.clear();
+        if (listing_) {
+            for (const uint32_t rank : listed_) marks_[rank / kWordBits] = 0;
+            sortValuesBelow(listed_, bound_, spare_);
+            for (const uint32_t rank : listed_) {
+                if (!stretches_.empty() && stretches_.back() == rank) {
+                    ++stretches_.back();
+                } else {
+                    stretches_.insert(stretches_.end(), {rank, rank + 1});
+                }
+            }
+            return stretches_;
+        }
+        // A stretch begins at a mark whose lower neighbour is clear, and ends after one whose upper neighbour is.
+        stretches_.resize(size_t{bound_} + 1);
+        size_t firstCount = 0;
+        size_t lastCount = 0;
+        uint64_t lower = 0;
+        for (uint32_t wordIndex = 0; wordIndex < marks_.size(); ++wordIndex) {
+            const uint64_t bits = std::exchange(marks_[wordIndex], 0);
+            const uint64_t upper = wordIndex + 1 < marks_.size() ? marks_[wordIndex + 1] : 0;
+            const uint32_t base = wordIndex * kWordBits;
+            for (uint64_t firsts = bits & ~(bits << 1 | lower >> (kWordBits - 1)); firsts != 0; firsts &= firsts - 1) {
+                stretches_[2 * firstCount++] = base + static_cast<uint32_t>(std::countr_zero(firsts));
+            }
+            for (uint64_t lasts = bits & ~(bits >> 1 | upper << (kWordBits - 1)); lasts != 0; lasts &= lasts - 1) {
+                stretches_[2 * lastCount++ + 1] = base + static_cast<uint32_t>(std::countr_zero(lasts)) + 1;
+            }
+            lower = bits;
+        }
+        return std::span(stretches_).first(2 * firstCount);
+    }
+
+private:
+    static constexpr uint32_t kWordBits = 64;
+    // Sorting a value costs about as much as sweeping that many words.
+    static constexpr size_t kWordsPerSortedValue = 4;
+
+    static uint64_t bitOf(uint32_t rank) { return uint64_t{1} << (rank % kWordBits); }
+
+    void list(uint32_t rank) {
+        uint64_t& word = marks_[rank / kWordBits];
+        if (word & bitOf(rank)) return;
+        word |= bitOf(rank);
+        listed_.push_back(rank);
+    }
+
+    uint32_t bound_;
+    HeapVector<uint64_t> marks_;
+    bool listing_ = true;
+    HeapVector<uint32_t> listed_;
+    HeapVector<uint32_t> spare_;
+    HeapVector<uint32_t> stretches_;
+};
+
+// Finds the sets of nodes that some sequence of tokens leads to. Members come in long stretches of ranks, whose
+// targets, arc counts and ends lie side by side; so while it runs, a state lists its members as stretches, each by its
+// first rank and the rank after its last. That keeps the sets small to hash, compare and store.
 class SubsetConstruction {
 public:
     SubsetConstruction(const Graph& graph, uint16_t labelMask)
@@ -234,13 +375,14 @@ public:
           tokens_(groupByToken(graph, labelMask)),
           order_(tokens_),
           targets_(graph, labelMask, order_),
-          seenInRound_(graph.nodeCount()),
+          reached_(order_.size()),
           allowance_(graphBytes(graph)) {}
 
     std::optional<stateVector> run() {
         stateVector& states = table_.states();
-        beginRound();
-        for (const NodeIndex entry : entryNodes(graph_)) addTarget(order_.rankOf(entry));
+        const ArcList entries = entryNodes(graph_);
+        reached_.begin(entries.size());
+        for (const NodeIndex entry : entries) reached_.add(order_.rankOf(entry));
         for (const uint32_t id : statesOfTargets()) states[id].followsStart = true;
 
         for (uint32_t id = 0; id < states.size(); ++id) {
@@ -251,54 +393,66 @@ public:
             if (allowance_.isExceeded()) return std::nullopt;
             states[id].stateArcs = std::move(arcs);
         }
+        for (determinizeState& state : states) state.memberSet = membersOf(state.memberSet);
         return std::move(states);
     }
 
 private:
-    // Each distinct target is listed once a round, by its rank.
-    void beginRound() {
-        targetRanks_.clear();
-        if (++round_ == 0) {  // after four billion rounds the marks could be mistaken for this round's
-            std::fill(seenInRound_.begin(), seenInRound_.end(), 0);
-            round_ = 1;
+    intSet membersOf(std::span<const uint32_t> stretches) const {
+        intSet members;
+        for (size_t stretch = 0; stretch < stretches.size(); stretch += 2) {
+            for (uint32_t rank = stretches[stretch]; rank < stretches[stretch + 1]; ++rank) {
+                members.push_back(order_.nodeAt(rank));
+            }
         }
-    }
-
-    void addTarget(uint32_t rank) {
-        if (std::exchange(seenInRound_[rank], round_) != round_) targetRanks_.push_back(rank);
+        return members;
     }
 
     // True when the end is among them.
-    bool collectSuccessors(const intSet& members) {
-        beginRound();
+    bool collectSuccessors(std::span<const uint32_t> stretches) {
+        uint64_t scanned = 0;
         bool reachesEnd = false;
-        size_t scanned = 0;
-        for (const NodeIndex member : members) {
-            const uint32_t rank = order_.rankOf(member);
-            reachesEnd |= targets_.reachesEnd(rank);
-            scanned += targets_.scanCost(rank);
-            for (const uint32_t target : targets_.of(rank)) addTarget(target);
+        for (size_t stretch = 0; stretch < stretches.size(); stretch += 2) {
+            scanned += targets_.scanCostOf(stretches[stretch], stretches[stretch + 1]);
+            reachesEnd |= targets_.anyReachesEnd(stretches[stretch], stretches[stretch + 1]);
         }
         allowance_.spend(scanned);
+
+        reached_.begin(scanned);  // a node has no more targets than arcs to look at
+        for (size_t stretch = 0; stretch < stretches.size(); stretch += 2) {
+            reached_.add(targets_.targetsOf(stretches[stretch], stretches[stretch + 1]));
+        }
         return reachesEnd;
     }
 
-    // One state for each token among this round's targets, in the order of the tokens' blocks.
+    // One state for each token among the targets reached, in the order of the tokens' blocks. A stretch that runs past
+    // the end of a block is cut there.
     ArcList statesOfTargets() {
-        sortValuesBelow(targetRanks_, order_.size(), spareRanks_);
         ArcList ids;
-        for (auto first = targetRanks_.begin(); first != targetRanks_.end();) {
-            const uint32_t block = order_.blockAt(*first);
-            members_.clear();
-            auto last = first;
-            for (; last != targetRanks_.end() && order_.blockAt(*last) == block; ++last) {
-                members_.push_back(order_.nodeAt(*last));
-            }
+        uint32_t endOfBlock = 0;
+        size_t memberCount = 0;
+        const auto addState = [&] {
+            if (stretches_.empty()) return;
             const size_t knownCount = table_.states().size();
-            ids.push_back(table_.addState(members_));
-            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * members_.size());
-            first = last;
+            ids.push_back(table_.addState(stretches_));
+            if (ids.back() == knownCount) allowance_.spend(kNodeBytes + sizeof(NodeIndex) * memberCount);
+            stretches_.clear();
+            memberCount = 0;
+        };
+        const std::span<const uint32_t> reached = reached_.takeStretches();
+        for (size_t stretch = 0; stretch < reached.size(); stretch += 2) {
+            for (uint32_t first = reached[stretch]; first < reached[stretch + 1];) {
+                if (first >= endOfBlock) {
+                    addState();
+                    endOfBlock = order_.endOfBlockAt(first);
+                }
+                const uint32_t end = std::min(reached[stretch + 1], endOfBlock);
+                stretches_.insert(stretches_.end(), {first, end});
+                memberCount += end - first;
+                first = end;
+            }
         }
+        addState();
         return ids;
     }
 
@@ -306,13 +460,10 @@ private:
     const Partition tokens_;
     const TokenOrder order_;
     const TargetRanks targets_;
-    HeapVector<uint32_t> seenInRound_;  // the last round in which each node was a target, by rank
-    uint32_t round_ = 0;
-    HeapVector<uint32_t> targetRanks_;
-    HeapVector<uint32_t> spareRanks_;
+    TargetSet reached_;
+    intSet stretches_;
     Allowance allowance_;
     stateTable table_{stateTable::kByNodeSet};
-    intSet members_;
 };
 
 // The blocks that the node's successors lie in, and the end.
@@ -367,6 +518,25 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
     return states;
 }
 
+// Where no two nodes merge, a rebuild would give the graph back in its own order, with the predecessors taken from the
+// successors and the fields of a merged node. That is done in place.
+void tidyAsRebuilt(Graph& graph) {
+    for (Node& node : graph.nodes) {
+        node.flags &= kNodeKindMask;
+        node.scratch = 0;
+        const bool isEntry = node.isEntry();
+        node.predecessors.clear();
+        if (isEntry) node.predecessors.push_back(kGraphStart);
+    }
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        for (const NodeIndex successor : graph[index].successors) {
+            if (isNode(successor)) graph[successor].predecessors.push_back(index);
+        }
+    }
+    separateLabelNodes(graph);
+    sortGraphArcs(graph);
+}
+
 // Leaves the target untouched when it fails.
 bool determinizeInto(Graph& target, const Graph& source) {
     std::optional<stateVector> states = SubsetConstruction(source, labelNodeMask(source)).run();
@@ -388,7 +558,11 @@ void minimizeGraph(Graph& graph) {
     }
     partition.splitOffPicked([](uint32_t, uint32_t) {});
     refine(partition, graph);
-    rebuildFromStates(graph, graph, statesOfBlocks(graph, partition));
+    if (partition.blockCount() == graph.nodeCount()) {
+        tidyAsRebuilt(graph);
+    } else {
+        rebuildFromStates(graph, graph, statesOfBlocks(graph, partition));
+    }
 }
 
 bool determinizeAndMinimize(Graph& graph) {

@@ -179,11 +179,15 @@ private:
     // again would find and spend the same. Most trials see a few nodes, and most roots place a few, so most trials
     // are kept from one choice to the next, which saves the choosing from trying every candidate every time.
     size_t tryRoot(NodeIndex bound, NodeIndex candidate) {
+        const Trial& trial = trials_[candidate];
+        if (!trial.isKept) return tryAgain(bound, candidate);
+        allowance_.spend(trial.spent);
+        return trial.placedCount;
+    }
+
+    // A choice looks at thousands of kept trials for each one that it runs again, so running one stays out of line.
+    [[gnu::noinline]] size_t tryAgain(NodeIndex bound, NodeIndex candidate) {
         Trial& trial = trials_[candidate];
-        if (trial.isKept) {
-            allowance_.spend(trial.spent);
-            return trial.placedCount;
-        }
         const uint64_t spentBefore = allowance_.spent();
         seenWaiting_ = {candidate};
         recording_ = keepsTrials_;

@@ -1,5 +1,6 @@
 #include "search/graph/state_table.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "runtime/base/log.h"
@@ -12,6 +13,23 @@ constexpr uint32_t kHashMultiplier = 179;
 uint32_t hashOf(std::span<const uint32_t> values) {
     return std::accumulate(values.begin(), values.end(), uint32_t{0},
                            [](uint32_t hash, uint32_t value) { return (hash + value) * kHashMultiplier; });
+}
+
+// Spreads every bit of the value over all bits of the result, so that sums of mixed values rarely meet.
+uint32_t mixed(uint32_t value) {
+    constexpr uint32_t kFirstMultiplier = 0x7FEB352D;
+    constexpr uint32_t kSecondMultiplier = 0x846CA68B;
+    value = (value ^ (value >> 16)) * kFirstMultiplier;
+    value = (value ^ (value >> 15)) * kSecondMultiplier;
+    return value ^ (value >> 16);
+}
+
+// Sets of thousands of nodes are common after a determinisation. Their members are mixed one by one and summed, which
+// the processor does several at a time, where a chained hash would wait for each step.
+uint32_t hashOfSet(std::span<const NodeIndex> members) {
+    uint32_t sum = static_cast<uint32_t>(members.size());
+    for (const NodeIndex member : members) sum += mixed(member);
+    return sum;
 }
 
 // In a long phrase list most tokens share their label, and differ in the word or in a phrase's own values.
@@ -56,12 +74,12 @@ uint32_t stateTable::append(uint32_t hash) {
     return id;
 }
 
-uint32_t stateTable::addState(const intSet& members) {
-    const uint32_t hash = hashOf(members);
-    uint32_t id = find(hash, [&](uint32_t other) { return states_[other].memberSet == members; });
+uint32_t stateTable::addState(std::span<const NodeIndex> members) {
+    const uint32_t hash = hashOfSet(members);
+    uint32_t id = find(hash, [&](uint32_t other) { return std::ranges::equal(states_[other].memberSet, members); });
     if (id == kNoState) {
         id = append(hash);
-        states_[id].memberSet = members;
+        states_[id].memberSet.assign(members.begin(), members.end());
     }
     return id;
 }

@@ -38,7 +38,7 @@ public:
     explicit stateTable(Key key) : key_(key) {}
 
     // Both return the id of the state, which is new if there was none like it.
-    uint32_t addState(const intSet& members);
+    uint32_t addState(std::span<const NodeIndex> members);
     uint32_t addStateByToken(const token& wanted, NodeIndex member);  // members must come in ascending order
 
     stateVector& states() { return states_; }

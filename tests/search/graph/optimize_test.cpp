@@ -95,6 +95,104 @@ TEST(GraphOptimization, LargeStatesSplitByTokenWithTheSamePaths) {
     }
 }
 
+// The subset construction done plainly, for states that differ in their labels alone: each set of nodes that some
+// letters lead to, with the sets that the next letter leads to and whether the end is among the successors.
+struct PlainSubset {
+    uint32_t label = 0;
+    std::set<std::vector<NodeIndex>> next;
+    bool isFinal = false;
+};
+using PlainSubsets = std::map<std::vector<NodeIndex>, PlainSubset>;  // ordered as the sets compare
+
+std::set<std::vector<NodeIndex>> setsByLabel(const Graph& graph, const std::set<NodeIndex>& nodes) {
+    std::map<uint32_t, std::vector<NodeIndex>> byLabel;
+    for (const NodeIndex node : nodes) byLabel[graph[node].label].push_back(node);
+    std::set<std::vector<NodeIndex>> sets;
+    for (const auto& [label, members] : byLabel) sets.insert(members);
+    return sets;
+}
+
+PlainSubsets plainSubsets(const Graph& graph, std::set<std::vector<NodeIndex>>& entries) {
+    const ArcList entryList = entryNodes(graph);
+    entries = setsByLabel(graph, {entryList.begin(), entryList.end()});
+    PlainSubsets subsets;
+    std::vector<std::vector<NodeIndex>> pending(entries.begin(), entries.end());
+    while (!pending.empty()) {
+        const std::vector<NodeIndex> members = pending.back();
+        pending.pop_back();
+        if (subsets.contains(members)) continue;
+        PlainSubset& subset = subsets[members];
+        subset.label = graph[members.front()].label;
+        std::set<NodeIndex> targets;
+        for (const NodeIndex member : members) {
+            for (const NodeIndex next : graph[member].successors) {
+                if (isNode(next)) targets.insert(next);
+                subset.isFinal |= next == kGraphEnd;
+            }
+        }
+        subset.next = setsByLabel(graph, targets);
+        pending.insert(pending.end(), subset.next.begin(), subset.next.end());
+    }
+    return subsets;
+}
+
+// Layers of states of two letters in a row, behind a few that loop among themselves and lead into every layer: each
+// set of the construction then holds those few, and sets differ only after them. Wide layers make sets of many
+// members, narrow ones in a big graph sets of few.
+Graph loopsBeforeLayers(std::mt19937& random, NodeIndex loopCount, NodeIndex width, NodeIndex layerCount,
+                        int arcsPerNode) {
+    Graph graph = sketchGraph(std::string(loopCount + width * layerCount, 'a'), {});
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) graph[index].label = 'a' + random() % 2;
+    for (NodeIndex loop = 0; loop < loopCount; ++loop) {
+        graph.addArc(kGraphStart, loop);
+        for (NodeIndex other = 0; other < loopCount; ++other) graph.addArc(loop, other);
+        for (NodeIndex layer = 0; layer < layerCount; layer += 2) graph.addArc(loop, loopCount + layer * width);
+    }
+    for (NodeIndex index = loopCount; index < graph.nodeCount(); ++index) {
+        const NodeIndex layer = (index - loopCount) / width;
+        if (layer + 1 == layerCount) {
+            graph.addArc(index, kGraphEnd);
+            continue;
+        }
+        for (int arc = 0; arc < arcsPerNode; ++arc) {
+            graph.addArc(index, loopCount + (layer + 1) * width + random() % width);
+        }
+    }
+    sortGraphArcs(graph);
+    return graph;
+}
+
+// The word ids follow the order of the nodes, so the order is part of the result: the states come in the order of
+// their sets of members.
+TEST(GraphOptimization, DeterminisedStatesComeInTheOrderOfTheirMemberSets) {
+    struct Shape {
+        NodeIndex loopCount, width, layerCount;
+        int arcsPerNode;
+    };
+    std::mt19937 random(7);
+    for (const Shape shape : {Shape{1, 3, 4, 2}, Shape{3, 40, 6, 5}, Shape{2, 300, 5, 20}, Shape{4, 1000, 3, 1}}) {
+        SCOPED_TRACE(shape.width);
+        Graph graph = loopsBeforeLayers(random, shape.loopCount, shape.width, shape.layerCount, shape.arcsPerNode);
+        std::set<std::vector<NodeIndex>> entrySets;
+        const PlainSubsets subsets = plainSubsets(graph, entrySets);
+        std::map<std::vector<NodeIndex>, NodeIndex> placeOf;
+        for (const auto& [members, subset] : subsets) placeOf.emplace(members, static_cast<NodeIndex>(placeOf.size()));
+
+        ASSERT_TRUE(determinizeGraph(graph));
+        ASSERT_EQ(graph.nodeCount(), subsets.size());
+        for (const auto& [members, subset] : subsets) {
+            const Node& node = graph[placeOf[members]];
+            ArcList successors;
+            for (const std::vector<NodeIndex>& next : subset.next) successors.push_back(placeOf[next]);
+            std::ranges::sort(successors);
+            if (subset.isFinal) successors.push_back(kGraphEnd);
+            ASSERT_EQ(node.label, subset.label);
+            ASSERT_EQ(node.successors, successors);
+            ASSERT_EQ(node.isEntry(), entrySets.contains(members));
+        }
+    }
+}
+
 TEST(GraphOptimization, SumsWeightsAndKeepsTheOrderOfWordsBeforePhoneLabels) {
     Graph graph = stateGraphOf({"a b c/late", "a/early", "d b c/late"});
     for (Node& node : graph.nodes) node.weights = {1, 0, 0.25};
