@@ -49,7 +49,8 @@ void addSpeakerMargin(Token& token, int16_t speakerScore, int16_t minMargin) {
 // The sweep of one frame, with all that stays the same throughout it.
 //
 // Nearly all of the decoder's time is spent here, and mostly on plain spotters (isPlainSpotter). Their copy of the
-// sweep has the answers to the questions below compiled in.
+// sweep has the answers to the questions below compiled in. States are size_t in here: a 32-bit number would be
+// widened again for each array that it indexes in a 64-bit build.
 template <bool kIsPlain>
 class FastSearch::FrameStep {
 public:
@@ -66,7 +67,7 @@ private:
     // A way into a state: from itself, from a predecessor, or from the root.
     struct Arrival {
         int32_t score;
-        uint32_t from;
+        size_t from;
     };
 
     explicit FrameStep(FastSearch& decoder)
@@ -88,7 +89,7 @@ private:
     // They are start scores, and are added on starting a word.
     bool isJoined() const { return !kIsPlain && (search_.flags & kSearchJoinedGraph); }
     bool hasFloors() const { return !kIsPlain && search_.stateValues; }
-    bool isLoopState(uint32_t state) const { return !kIsPlain && state < search_.numLoopStates; }
+    bool isLoopState(size_t state) const { return !kIsPlain && state < search_.numLoopStates; }
     bool isPerPhrase() const { return !kIsPlain && decoder_.perPhrase_; }
     bool alternates() const { return !kIsPlain && decoder_.alternatesFrames(); }
     bool hasFixedStore() const { return !kIsPlain && decoder_.hasFixedStore(); }
@@ -96,15 +97,15 @@ private:
     void setThreshold(int32_t previousBest) {
         threshold_ = std::max<int32_t>(previousBest - decoder_.beam_, decoder_.tuning_.absoluteFloor);
     }
-    int32_t thresholdOf(uint32_t state) const {
+    int32_t thresholdOf(size_t state) const {
         return hasFloors() ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
     }
-    const amodel2& recordOf(uint32_t state) const { return records_[state]; }
+    const amodel2& recordOf(size_t state) const { return records_[state]; }
     int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
     int32_t acousticScore(const amodel2& record) const { return pathScoreOf(scores_[record.model]); }
-    bool hasMark(uint32_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
+    bool hasMark(size_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
-    Token& nextToken(uint32_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
+    Token& nextToken(size_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
     Token& latestToken(uint32_t state) { return isProcessed(state) ? nextToken(state) : tokens_[state]; }
 
     // With penalties per frame, start scores compete inside the sweep instead.
@@ -123,7 +124,7 @@ private:
     int16_t propagateTokens() {
         setThreshold(isSpotting() ? decoder_.bestScore_ : 0);
         uint32_t processed = 0;
-        for (uint32_t state = 0; state < tokens_.size(); ++state) {
+        for (size_t state = 0; state < tokens_.size(); ++state) {
             if (tokens_[state].entryFrame > now_) continue;  // inactive, or only woken for the next frame
             ++processed;
             if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
@@ -139,7 +140,7 @@ private:
         return best_;
     }
 
-    void advanceState(uint32_t state) {
+    void advanceState(size_t state) {
         const amodel2& record = recordOf(state);
         Arrival arrival = bestArrival(state, record);
 
@@ -170,8 +171,8 @@ private:
     }
 
     // The same for most of a plain spotter's states, with what the chain settles taken as settled.
-    void advanceChainLink(uint32_t state) {
-        const uint32_t predecessor = state + 1;
+    void advanceChainLink(size_t state) {
+        const size_t predecessor = state + 1;
         const Token& own = tokens_[state];
         const Token& arriving = tokens_[predecessor];
         const amodel2& record = recordOf(state);
@@ -198,8 +199,8 @@ private:
     }
 
     // As enterState, with nothing to record on the way in but the state left, if the levels ask for it.
-    void enterBarely(uint32_t state) {
-        const uint32_t predecessor = state + 1;
+    void enterBarely(size_t state) {
+        const size_t predecessor = state + 1;
         Token& token = tokens_[state] = tokens_[predecessor];
         token.entryFrame = now_ + 1;
         current_ = state;
@@ -210,14 +211,14 @@ private:
     }
 
     // The state's token stays and takes the frame's score, without competition or pruning.
-    [[gnu::noinline]] void holdState(uint32_t state) {
+    [[gnu::noinline]] void holdState(size_t state) {
         const amodel2& record = recordOf(state);
         Token& token = nextToken(state) = tokens_[state];
         setScore(token,
                  token.score + acousticScore(record) - garbage_ + penalties_.overstay(record, durationOf(token)));
     }
 
-    Arrival bestArrival(uint32_t state, const amodel2& record) const {
+    Arrival bestArrival(size_t state, const amodel2& record) const {
         const Token& own = tokens_[state];
         Arrival best{own.score + penalties_.overstay(record, durationOf(own)), state};
         const amodel2* bestRecord = &record;
@@ -243,7 +244,7 @@ private:
     }
 
     // Gives the state a new token, all but its score, and wakes the states that this token may go on to.
-    void enterState(uint32_t state, uint32_t from, int32_t score) {
+    void enterState(size_t state, size_t from, int32_t score) {
         const int32_t formerDuration = durationOf(tokens_[state]);
         Token token = from == kRoot ? Token{} : tokens_[from];
         token.entryFrame = now_ + 1;
@@ -267,7 +268,7 @@ private:
     }
 
     // The path is lost, but the state stays awake as long as a predecessor may bring a better one.
-    void pruneState(uint32_t state) {
+    void pruneState(size_t state) {
         const auto isPromising = [&](const Token& token) {
             return token.isActive() && token.score >= thresholdOf(state);
         };
