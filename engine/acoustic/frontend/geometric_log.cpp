@@ -17,6 +17,7 @@ constexpr int kSmallBits = 8;    // mantissas below 2^8 find their entry in a ta
 constexpr int kStretchBits = 4;  // the bits after the leading one that pick a stretch of the table
 constexpr uint32_t kStretchesPerOctave = 1u << kStretchBits;
 static_assert(kStretchBits <= kSmallBits);
+constexpr int32_t kOctaveLogReach = 64;  // on either side of 0; the exponents of band powers stay well within
 
 int bitWidth(uint32_t value) { return static_cast<int>(std::bit_width(value)); }
 
@@ -88,6 +89,9 @@ bool GeometricLog::build() {
     if (powers.size() < 2 || !std::is_sorted(powers.begin(), powers.end()) || powers.back() <= 2) return false;
     lastPower_ = powers.back();
     lastPowerWidth_ = bitWidth(lastPower_);
+    for (int32_t exponent = -kOctaveLogReach; exponent <= kOctaveLogReach; ++exponent) {
+        octaveLogs_.push_back(logOfPowerOfTwo(config_, exponent));
+    }
     return buildLookups() && buildGaps();
 }
 
@@ -120,13 +124,15 @@ bool GeometricLog::buildLookups() {
 bool GeometricLog::buildGaps() {
     const auto powers = config_.powerSpan();
     const auto logs = config_.logSpan();
-    gaps_.resize(powers.size() - 1);
-    for (size_t entry = 0; entry < gaps_.size(); ++entry) {
+    gaps_.resize(powers.size());
+    gaps_.back() = {powers.back(), logs.back(), 0, 0};  // read for its abscissa alone
+    for (size_t entry = 0; entry + 1 < gaps_.size(); ++entry) {
         const uint32_t step = powers[entry + 1] - powers[entry];
         const int32_t rise = logs[entry + 1] - logs[entry];
         // The plain form's product wraps when the rise is negative or large.
         if (rise < 0 || uint64_t{kLargestOffset} * static_cast<uint32_t>(rise) > UINT32_MAX) return false;
-        gaps_[entry] = {static_cast<uint32_t>(rise), static_cast<uint32_t>(reciprocals_.size())};
+        gaps_[entry] = {powers[entry], logs[entry], static_cast<uint32_t>(rise),
+                        static_cast<uint32_t>(reciprocals_.size())};
         if (step == 0) continue;  // an entry followed by its equal is never the last at most a mantissa
         for (int halvings = 0; halvings <= halvingsToFit(step - 1); ++halvings) {
             const uint32_t largestOffset = std::min(kLargestOffset, (step - 1) >> halvings);
@@ -138,12 +144,9 @@ bool GeometricLog::buildGaps() {
     return true;
 }
 
-size_t GeometricLog::entryAtMost(uint32_t mantissa) const {
-    if (mantissa < entryOfSmall_.size()) return entryOfSmall_[mantissa];
-    const int top = bitWidth(mantissa) - 1;
-    const uint32_t stretch = (mantissa >> (top - kStretchBits)) % kStretchesPerOctave;
-    const size_t first = entryOfStretch_[(top - kSmallBits) * kStretchesPerOctave + stretch];
-    return first + size_t{config_.powerTable[first + 1] <= mantissa};
+int32_t GeometricLog::octaves(int32_t exponent) const {
+    const bool isNear = exponent >= -kOctaveLogReach && exponent <= kOctaveLogReach;
+    return isNear ? octaveLogs_[exponent + kOctaveLogReach] : logOfPowerOfTwo(config_, exponent);
 }
 
 int16_t GeometricLog::fastLog(BandPower power) const {
@@ -153,15 +156,24 @@ int16_t GeometricLog::fastLog(BandPower power) const {
     const uint32_t mantissa = power.mantissa >> halvings;
     if (mantissa <= 1) return 0;
 
-    const size_t entry = entryAtMost(mantissa);
+    // The last entry at most the mantissa, looked up here rather than in a function of its own, which the compiler
+    // would call.
+    size_t entry = 0;
+    if (mantissa < entryOfSmall_.size()) {
+        entry = entryOfSmall_[mantissa];
+    } else {
+        const int top = bitWidth(mantissa) - 1;
+        const uint32_t stretch = (mantissa >> (top - kStretchBits)) % kStretchesPerOctave;
+        entry = entryOfStretch_[(top - kSmallBits) * kStretchesPerOctave + stretch];
+        entry += size_t{gaps_[entry + 1].power <= mantissa};
+    }
     const Gap gap = gaps_[entry];
-    const uint32_t offset = mantissa - config_.powerTable[entry];
+    const uint32_t offset = mantissa - gap.power;
     const int offsetHalvings = halvingsToFit(offset);
     const Reciprocal reciprocal = reciprocals_[gap.firstReciprocal + offsetHalvings];
     const uint32_t numerator = (offset >> offsetHalvings) * gap.rise;
     const auto rise = static_cast<uint32_t>((uint64_t{numerator} * reciprocal.multiplier) >> reciprocal.shift);
-    return clampSymmetric16(
-        wrapAdd(config_.logTable[entry] + logOfPowerOfTwo(config_, power.exponent + halvings), wrap32(rise)));
+    return clampSymmetric16(wrapAdd(gap.log + octaves(power.exponent + halvings), wrap32(rise)));
 }
 
 }  // namespace zyn

@@ -33,16 +33,19 @@ public:
     bool isFast() const { return isFast_; }
 
 private:
-    // An abscissa and the step to the next, with the first reciprocal of that step: one per halving of the offset.
+    // An abscissa and its logarithm, the rise to the next, and the first reciprocal of the step to the next: there is
+    // one for each count of halvings of the offset.
     struct Gap {
-        uint32_t rise;  // of the logarithm, Q10
+        uint32_t power;
+        int32_t log;    // Q10
+        uint32_t rise;  // Q10
         uint32_t firstReciprocal;
     };
 
     bool build();
     bool buildLookups();
     bool buildGaps();
-    size_t entryAtMost(uint32_t mantissa) const;
+    int32_t octaves(int32_t exponent) const;
     int16_t fastLog(BandPower power) const;
 
     const MfccConfig& config_;
@@ -52,6 +55,7 @@ private:
     HeapVector<uint16_t> entryOfSmall_;    // by mantissa, below 2^kSmallBits
     HeapVector<uint16_t> entryOfStretch_;  // by leading bit and the bits after it, at each stretch's start
     HeapVector<Gap> gaps_;
+    HeapVector<int32_t> octaveLogs_;  // of the exponents that the front end meets, from -kOctaveLogReach on
     HeapVector<Reciprocal> reciprocals_;
 };
 
