@@ -7,13 +7,21 @@
 
 namespace zyn {
 
+// A mel band's weights and the FFT bin that the first of them weighs.
+struct MelBand {
+    uint32_t firstBin;
+    std::span<const uint16_t> weights;
+};
+
 // The buffers that a frame is computed in, and what is worked out once for the configuration. Nothing carries over
 // to the next frame.
 struct MfccWorkspace {
     explicit MfccWorkspace(const MfccConfig& config);
 
     Spectrum spectrum;
-    HeapVector<int16_t> bands;  // compressed band powers, from firstBand on
+    HeapVector<int16_t> bands;  // compressed band powers, from firstBand on, and zeros to a whole SIMD step
+    HeapVector<MelBand> melBands;
+    HeapVector<int16_t> dct;  // the configuration's, each row padded with zeros as `bands` is
     GeometricLog geometricLog;
 };
 
