@@ -40,7 +40,8 @@ size_t lastAtMost(std::span<const uint32_t> ascending, uint32_t value) {
 // How often the plain form halves an offset, and the step with it, before it divides: the fewest halvings that bring
 // it to kLargestOffset or below.
 int halvingsToFit(uint32_t offset) {
-    const int halvings = bitWidth(offset / (2 * kLargestOffset));  // leaves it below 2^21
+    // Leaves it below 2^21. The odd argument is never 0, which spares a branch that offsets around 2^21 mispredict.
+    const int halvings = bitWidth(offset / (2 * kLargestOffset) * 2 + 1) - 1;
     return halvings + int{(offset >> halvings) > kLargestOffset};
 }
 
