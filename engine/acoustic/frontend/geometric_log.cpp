@@ -104,19 +104,19 @@ bool GeometricLog::buildLookups() {
     for (uint32_t mantissa = 0; mantissa < entryOfSmall_.size(); ++mantissa) {
         entryOfSmall_[mantissa] = static_cast<uint16_t>(lastAtMost(powers, mantissa));
     }
-    entryOfStretch_.resize((kMantissaBits - kSmallBits) * kStretchesPerOctave);
-    for (size_t key = 0; key < entryOfStretch_.size(); ++key) {
+    stretches_.resize((kMantissaBits - kSmallBits) * kStretchesPerOctave);
+    for (size_t key = 0; key < stretches_.size(); ++key) {
         const int top = kSmallBits + static_cast<int>(key / kStretchesPerOctave);
         const uint64_t width = uint64_t{1} << (top - kStretchBits);
         const uint64_t start = (uint64_t{1} << top) + key % kStretchesPerOctave * width;
         if (start >= lastPower_) {
-            entryOfStretch_[key] = static_cast<uint16_t>(powers.size() - 2);  // never looked up
+            stretches_[key] = {powers.back(), static_cast<uint32_t>(powers.size() - 2)};  // never looked up
             continue;
         }
         const auto end = static_cast<uint32_t>(std::min<uint64_t>(start + width - 1, lastPower_ - 1));
         const size_t first = lastAtMost(powers, static_cast<uint32_t>(start));
         if (lastAtMost(powers, end) > first + 1) return false;
-        entryOfStretch_[key] = static_cast<uint16_t>(first);
+        stretches_[key] = {powers[first + 1], static_cast<uint32_t>(first)};
     }
     return true;
 }
@@ -125,9 +125,8 @@ bool GeometricLog::buildLookups() {
 bool GeometricLog::buildGaps() {
     const auto powers = config_.powerSpan();
     const auto logs = config_.logSpan();
-    gaps_.resize(powers.size());
-    gaps_.back() = {powers.back(), logs.back(), 0, 0};  // read for its abscissa alone
-    for (size_t entry = 0; entry + 1 < gaps_.size(); ++entry) {
+    gaps_.resize(powers.size() - 1);
+    for (size_t entry = 0; entry < gaps_.size(); ++entry) {
         const uint32_t step = powers[entry + 1] - powers[entry];
         const int32_t rise = logs[entry + 1] - logs[entry];
         // The plain form's product wraps when the rise is negative or large.
@@ -165,8 +164,8 @@ int16_t GeometricLog::fastLog(BandPower power) const {
     } else {
         const int top = bitWidth(mantissa) - 1;
         const uint32_t stretch = (mantissa >> (top - kStretchBits)) % kStretchesPerOctave;
-        entry = entryOfStretch_[(top - kSmallBits) * kStretchesPerOctave + stretch];
-        entry += size_t{gaps_[entry + 1].power <= mantissa};
+        const Stretch& within = stretches_[(top - kSmallBits) * kStretchesPerOctave + stretch];
+        entry = within.entry + size_t{within.nextPower <= mantissa};
     }
     const Gap gap = gaps_[entry];
     const uint32_t offset = mantissa - gap.power;

@@ -42,6 +42,12 @@ private:
         uint32_t firstReciprocal;
     };
 
+    // The last entry at most a stretch's start, and the abscissa after it: the one that the stretch may reach.
+    struct Stretch {
+        uint32_t nextPower;
+        uint32_t entry;
+    };
+
     bool build();
     bool buildLookups();
     bool buildGaps();
@@ -52,8 +58,8 @@ private:
     bool isFast_ = false;
     uint32_t lastPower_ = 0;
     int lastPowerWidth_ = 0;
-    HeapVector<uint16_t> entryOfSmall_;    // by mantissa, below 2^kSmallBits
-    HeapVector<uint16_t> entryOfStretch_;  // by leading bit and the bits after it, at each stretch's start
+    HeapVector<uint16_t> entryOfSmall_;  // by mantissa, below 2^kSmallBits
+    HeapVector<Stretch> stretches_;      // by leading bit and the bits after it
     HeapVector<Gap> gaps_;
     HeapVector<int32_t> octaveLogs_;  // of the exponents that the front end meets, from -kOctaveLogReach on
     HeapVector<Reciprocal> reciprocals_;
