@@ -157,6 +157,9 @@ template <int TwiddleBits, bool Halve>
         storeEight(results + 4 * i, _mm_unpacklo_epi32(sum, difference));
         storeEight(results + 4 * i + 8, _mm_unpackhi_epi32(sum, difference));
     }
+    // Every FFT of 16 points or more has a multiple of four butterflies a stage, and need not pay for finishing the
+    // rest.
+    if (i == butterflies) return largestOf(peaks);
     butterfliesPlain<TwiddleBits, Halve>(i, butterflies, points, twiddles, results);
     const int32_t tailPeak = peakMagnitude(std::span(results + 4 * i, 4 * (butterflies - i)));
     return std::max(tailPeak, largestOf(peaks));
