@@ -32,71 +32,71 @@ int16_t cubeRoot(BandPower power) {
     return saturate16(roundToInt(root));
 }
 
-int32_t logOfPowerOfTwo(const MfccConfig& config, int32_t exponent) {
-    const auto table = config.ln2Span();
-    const int32_t size = std::abs(exponent);
-    const int32_t log = size < std::ssize(table) ? table[size] : roundShift(size * kLn2Q15, 5);
-    return exponent < 0 ? -log : log;
-}
-
-// A binary search without a branch that depends on the value, so that the searches of neighbouring bands overlap.
-size_t lastAtMost(std::span<const uint32_t> ascending, uint32_t value) {
-    size_t index = 0;
-    for (size_t left = ascending.size(); left > 1; left -= left / 2) {
-        index += ascending[index + left / 2] <= value ? left / 2 : 0;
+// Each band's weighted power, compressed.
+template <class Compress>
+void compressBands(MfccWorkspace& workspace, int exponent, Compress compress) {
+    const auto powers = workspace.spectrum.powers();
+    for (size_t band = 0; band < workspace.melBands.size(); ++band) {
+        const MelBand& mel = workspace.melBands[band];
+        BandPower power = weightedPower(powers.subspan(mel.firstBin), mel.weights);
+        power.exponent += exponent;
+        workspace.bands[band] = compress(power);
     }
-    return index;
 }
 
-// Interpolates in the table of geometrically spaced logarithms.
-int16_t interpolatedLog(const MfccConfig& config, BandPower power) {
-    constexpr uint32_t kLargestOffset = 1u << 20;  // keeps the product below within 32 bits
-    const auto powers = config.powerSpan();
-    for (; power.mantissa >= powers.back() && power.mantissa > 2; power.mantissa /= 2) ++power.exponent;
-    if (power.mantissa <= 1) return 0;
-
-    const size_t low = lastAtMost(powers, power.mantissa);
-    const size_t high = low + 1;
-    if (high == powers.size()) return 0;
-
-    uint32_t offset = power.mantissa - powers[low];
-    uint32_t step = powers[high] - powers[low];
-    for (; offset > kLargestOffset; offset /= 2) step /= 2;
-    if (step == 0) return 0;
-    const uint32_t rise = offset * static_cast<uint32_t>(config.logTable[high] - config.logTable[low]) / step;
-    return clampSymmetric16(wrapAdd(config.logTable[low] + logOfPowerOfTwo(config, power.exponent), wrap32(rise)));
-}
-
-int16_t compress(const MfccConfig& config, BandPower power) {
-    if (config.has(MFCC_CUBE_ROOT)) return cubeRoot(power);
-    return config.has(MFCC_LOG512) ? fbankLog(config.logSpan(), power) : interpolatedLog(config, power);
-}
-
-void computeCepstra(const MfccConfig& config, std::span<const int16_t> bands, std::span<int16_t> cepstra) {
+void computeCepstra(const MfccWorkspace& workspace, std::span<const int16_t> lifter, std::span<int16_t> cepstra) {
+    const size_t stride = workspace.bands.size();
     for (size_t k = 0; k < cepstra.size(); ++k) {
-        const int16_t* cosines = config.dct + k * bands.size();
+        const int16_t* cosines = workspace.dct.data() + k * stride;
         uint32_t sum = 0;
-        for (size_t band = 0; band < bands.size(); ++band) sum += bands[band] * cosines[band];
-        cepstra[k] = clampSymmetric16((int64_t{wrap32(sum) >> 8} * config.lifter[k]) >> 8);
+        for (size_t band = 0; band < stride; ++band) sum += workspace.bands[band] * cosines[band];
+        cepstra[k] = clampSymmetric16((int64_t{wrap32(sum) >> 8} * lifter[k]) >> 8);
     }
+}
+
+HeapVector<MelBand> melBandsOf(const MfccConfig& config) {
+    HeapVector<MelBand> bands;
+    for (int band = 0; band < config.bandCount(); ++band) {
+        bands.push_back({config.bandStart[config.firstBand + band], bandWeightsOf(config, band)});
+    }
+    return bands;
+}
+
+size_t paddedBandCount(const MfccConfig& config) {
+    constexpr size_t kBandsAtOnce = 8;  // 16-bit values in a SIMD register
+    return (config.bandCount() + kBandsAtOnce - 1) / kBandsAtOnce * kBandsAtOnce;
+}
+
+HeapVector<int16_t> paddedDct(const MfccConfig& config) {
+    const size_t bands = config.bandCount();
+    const size_t stride = paddedBandCount(config);
+    HeapVector<int16_t> dct(config.cepstrumCount * stride);
+    for (size_t k = 0; k < config.cepstrumCount; ++k) {
+        std::copy_n(config.dct + k * bands, bands, dct.begin() + k * stride);
+    }
+    return dct;
 }
 
 }  // namespace
 
 MfccWorkspace::MfccWorkspace(const MfccConfig& config)
     : spectrum(config.windowLength, config.windowSpan(), config.fftSize, config.cosineSpan(), binsUsed(config)),
-      bands(config.bandCount()) {}
+      bands(paddedBandCount(config)),
+      melBands(melBandsOf(config)),
+      dct(paddedDct(config)),
+      geometricLog(config) {}
 
 void mfccComputeFrame(const MfccConfig& config, MfccWorkspace& workspace, std::span<const int16_t> frame,
                       std::span<int16_t> cepstra) {
     const int exponent = computeSpectrum(config, workspace.spectrum, frame);
-    for (int band = 0; band < config.bandCount(); ++band) {
-        const auto powers = workspace.spectrum.powers().subspan(config.bandStart[config.firstBand + band]);
-        BandPower power = weightedPower(powers, bandWeightsOf(config, band));
-        power.exponent += exponent;
-        workspace.bands[band] = compress(config, power);
+    if (config.has(MFCC_CUBE_ROOT)) {
+        compressBands(workspace, exponent, cubeRoot);
+    } else if (config.has(MFCC_LOG512)) {
+        compressBands(workspace, exponent, [&](BandPower power) { return fbankLog(config.logSpan(), power); });
+    } else {
+        compressBands(workspace, exponent, [&](BandPower power) { return workspace.geometricLog(power); });
     }
-    computeCepstra(config, workspace.bands, cepstra);
+    computeCepstra(workspace, config.lifterSpan(), cepstra);
 }
 
 }  // namespace zyn

@@ -130,20 +130,43 @@ Dynamics overNineFrames(const Track& track, int32_t mean) {
             slope * kShiftedUnit / kSlopeDivisor, curvature * kShiftedUnit / kCurvatureDivisor};
 }
 
-template <Dynamics (*Formula)(const Track&, int32_t)>
-void writeDynamics(MfccHistory& history, std::span<int16_t> row) {
-    std::array<const int16_t*, kWidestDeltaWindow> frames;
-    for (uint32_t j = 0; j < frames.size(); ++j) frames[j] = ringRow(history, history.frameCount + 1 + j).data();
+// Where in the ring each frame of the delta window starts, oldest first. Frame numbers wrap at 2^32 before they pick a
+// row, as in ringRow.
+std::array<size_t, kWidestDeltaWindow> windowRowStarts(const MfccHistory& history) {
+    const uint32_t rowCount = history.ring.count();
+    std::array<size_t, kWidestDeltaWindow> starts;
+    uint32_t frame = history.frameCount + 1;
+    uint32_t row = frame % rowCount;
+    for (size_t& start : starts) {
+        start = size_t{row} * history.ring.width();
+        ++frame;
+        row = frame == 0 || row + 1 == rowCount ? 0 : row + 1;
+    }
+    return starts;
+}
 
-    const size_t count = history.mean.size();
+// The rows are read and written through pointers that nothing else reaches, which lets the compiler work on several
+// coefficients at once.
+template <Dynamics (*Formula)(const Track&, int32_t)>
+void writeDynamicsOf(const int16_t* __restrict ring, const std::array<size_t, kWidestDeltaWindow>& rowStarts,
+                     const int16_t* __restrict means, size_t count, int16_t* __restrict levels,
+                     int16_t* __restrict deltas, int16_t* __restrict accelerations) {
     for (size_t i = 0; i < count; ++i) {
         Track track;
-        for (size_t j = 0; j < track.size(); ++j) track[j] = frames[j][i];
-        const Dynamics dynamics = Formula(track, history.mean[i]);
-        row[i] = clampSymmetric16(dynamics.level);
-        row[count + i] = clampSymmetric16(dynamics.delta);
-        row[2 * count + i] = clampSymmetric16(dynamics.acceleration);
+#pragma GCC unroll 9
+        for (size_t j = 0; j < track.size(); ++j) track[j] = ring[rowStarts[j] + i];
+        const Dynamics dynamics = Formula(track, means[i]);
+        levels[i] = clampSymmetric16(dynamics.level);
+        deltas[i] = clampSymmetric16(dynamics.delta);
+        accelerations[i] = clampSymmetric16(dynamics.acceleration);
     }
+}
+
+template <Dynamics (*Formula)(const Track&, int32_t)>
+void writeDynamics(MfccHistory& history, std::span<int16_t> row) {
+    const size_t count = history.mean.size();
+    writeDynamicsOf<Formula>(history.ring.values().data(), windowRowStarts(history), history.mean.data(), count,
+                             row.data(), row.data() + count, row.data() + 2 * count);
 }
 
 void imfccddDeltas(const MfccConfig& config, MfccHistory& history, std::span<int16_t> row) {

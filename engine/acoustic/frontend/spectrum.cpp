@@ -82,6 +82,8 @@ void Spectrum::prepareTwiddles(std::span<const int16_t> cosine) {
         return angle < quarter ? cosine[angle] : wrap16(-cosine[2 * quarter - angle]);
     };
     const auto sineAt = [&](size_t angle) { return cosine[angle < quarter ? quarter - angle : angle - quarter]; };
+    constexpr int16_t kQ8One = 1 << kMfccCosineBits;
+    firstStageTurns_ = cosineAt(0) != kQ8One || sineAt(0) != 0;  // the first stage's butterflies all turn by angle 0
     twiddles_.reserve(stageCount_ * 2 * pointCount());
     for (int stage = 0; stage < stageCount_; ++stage) {
         const auto angleOf = [&](size_t i) { return bitReversed_[i % (size_t{1} << stage)]; };
@@ -161,8 +163,8 @@ void Spectrum::computePowers(UnfoldKernel unfold, int shift) {
 
 int Spectrum::transformHalving() {
     int bits = 0;
-    int32_t peak = 0;  // the first stage never halves
-    for (int stage = 0; stage < stageCount_; ++stage) {
+    int32_t peak = runStage(firstStageTurns_ ? stages_.q8 : stages_.q8Unturned, 0);  // the first stage never halves
+    for (int stage = 1; stage < stageCount_; ++stage) {
         const bool halve = peak > kThirdOfFullScale;
         peak = runStage(halve ? stages_.q8Halving : stages_.q8, stage);
         bits += int{halve};

@@ -41,6 +41,7 @@ private:
     void computePowers(UnfoldKernel unfold, int shift);
 
     int stageCount_;
+    bool firstStageTurns_ = true;  // false when its Q8 twiddles are all exactly (1, 0)
     WindowKernel emphasiseAndWindow_ = selectWindowKernel(true);
     FftStages stages_ = selectFftStages(true);
     UnfoldKernels unfolds_ = selectUnfoldKernels(true);

@@ -126,9 +126,10 @@ void storeEight(int16_t* values, __m128i eight) { _mm_storeu_si128(reinterpret_c
     return UINT16_MAX - _mm_extract_epi16(_mm_minpos_epu16(complements), 0);
 }
 
-// Four butterflies a step. Each rotation takes two multiply-adds of a (re, im) pair with a twiddle pair; the
-// largest magnitudes of the results are kept as they go, so that no further pass looks for the peak.
-template <int TwiddleBits, bool Halve>
+// Four butterflies a step. Each rotation takes two multiply-adds of a (re, im) pair with a twiddle pair, unless the
+// stage does not turn; the largest magnitudes of the results are kept as they go, so that no further pass looks for
+// the peak.
+template <int TwiddleBits, bool Halve, bool Turns = true>
 [[gnu::target("sse4.1")]] int32_t stageSimd(size_t butterflies, const int16_t* points, const int16_t* twiddles,
                                             int16_t* results) {
     constexpr size_t kPointsAtOnce = 4;
@@ -139,12 +140,14 @@ template <int TwiddleBits, bool Halve>
     size_t i = 0;
     for (; i + kPointsAtOnce <= butterflies; i += kPointsAtOnce) {
         const __m128i even = loadEight(points + 2 * i);
-        const __m128i toTurn = loadEight(odd + 2 * i);
-        const __m128i re = _mm_madd_epi16(toTurn, loadEight(twiddles + 2 * i));
-        const __m128i im = _mm_madd_epi16(toTurn, loadEight(sines + 2 * i));
-        // Bits TwiddleBits and up of each: the real parts to the low halves, the imaginary ones to the high.
-        const __m128i turned =
-            _mm_blend_epi16(_mm_srli_epi32(re, TwiddleBits), _mm_slli_epi32(im, 16 - TwiddleBits), kUpperHalves);
+        __m128i turned = loadEight(odd + 2 * i);
+        if constexpr (Turns) {
+            const __m128i re = _mm_madd_epi16(turned, loadEight(twiddles + 2 * i));
+            const __m128i im = _mm_madd_epi16(turned, loadEight(sines + 2 * i));
+            // Bits TwiddleBits and up of each: the real parts to the low halves, the imaginary ones to the high.
+            turned =
+                _mm_blend_epi16(_mm_srli_epi32(re, TwiddleBits), _mm_slli_epi32(im, 16 - TwiddleBits), kUpperHalves);
+        }
         __m128i sum, difference;
         if constexpr (Halve) {
             sum = _mm_add_epi16(_mm_and_si128(even, turned), _mm_srai_epi16(_mm_xor_si128(even, turned), 1));
@@ -157,6 +160,9 @@ template <int TwiddleBits, bool Halve>
         storeEight(results + 4 * i, _mm_unpacklo_epi32(sum, difference));
         storeEight(results + 4 * i + 8, _mm_unpackhi_epi32(sum, difference));
     }
+    // Every FFT of 16 points or more has a multiple of four butterflies a stage, and need not pay for finishing the
+    // rest.
+    if (i == butterflies) return largestOf(peaks);
     butterfliesPlain<TwiddleBits, Halve>(i, butterflies, points, twiddles, results);
     const int32_t tailPeak = peakMagnitude(std::span(results + 4 * i, 4 * (butterflies - i)));
     return std::max(tailPeak, largestOf(peaks));
@@ -221,7 +227,7 @@ template <int Bits>
 constexpr UnfoldKernels kSimdUnfolds = {unfoldSimd<1>, unfoldSimd<2>, unfoldPlain<UnfoldTruncating>};
 
 constexpr FftStages kSimdStages = {stageSimd<kMfccCosineBits, false>, stageSimd<kMfccCosineBits, true>,
-                                   stageSimd<kFbankCosineBits, false>};
+                                   stageSimd<kFbankCosineBits, false>, stageSimd<kMfccCosineBits, false, false>};
 
 #endif
 
@@ -229,7 +235,7 @@ constexpr UnfoldKernels kPlainUnfolds = {unfoldPlain<UnfoldShifting<1>>, unfoldP
                                          unfoldPlain<UnfoldTruncating>};
 
 constexpr FftStages kPlainStages = {stagePlain<kMfccCosineBits, false>, stagePlain<kMfccCosineBits, true>,
-                                    stagePlain<kFbankCosineBits, false>};
+                                    stagePlain<kFbankCosineBits, false>, stagePlain<kMfccCosineBits, false>};
 
 }  // namespace
 

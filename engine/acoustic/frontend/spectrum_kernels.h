@@ -24,11 +24,13 @@ int32_t peakMagnitude(std::span<const int16_t> values);
 // down. Answers the peakMagnitude of the results.
 using FftStage = int32_t (*)(size_t butterflies, const int16_t* points, const int16_t* twiddles, int16_t* results);
 
-// The stages that the front ends use: with Q8 twiddles, halving or not, and with Q12 twiddles.
+// The stages that the front ends use: with Q8 twiddles, halving or not, and with Q12 twiddles. The first stage turns
+// every point by 0 degrees; q8Unturned gives q8's results for twiddles that are all (1, 0) without reading them.
 struct FftStages {
     FftStage q8;
     FftStage q8Halving;
     FftStage q12;
+    FftStage q8Unturned;
 };
 
 // Points k and n - k of a transform of n points, both in `points` and `mirrors` at k, hold bin k of the spectra of the

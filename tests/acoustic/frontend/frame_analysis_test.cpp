@@ -193,7 +193,8 @@ TEST(FrameAnalysis, LogarithmSaturatesOnLoudTonesAndHasAFloorInSilence) {
     EXPECT_EQ(*std::max_element(workspace.bands.begin(), workspace.bands.end()), INT16_MAX);
 
     mfccComputeFrame(*config, workspace, Samples(1 + kWindowLength), cepstra);
-    EXPECT_EQ(workspace.bands, HeapVector<int16_t>(config->bandCount(), 1419));
+    const Samples bands(workspace.bands.begin(), workspace.bands.begin() + config->bandCount());
+    EXPECT_EQ(bands, Samples(config->bandCount(), 1419));
 }
 
 TEST(FrameAnalysis, BandPowerOutgrowsItsMantissa) {

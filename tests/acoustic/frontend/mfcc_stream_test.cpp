@@ -101,6 +101,32 @@ TEST(MfccStream, TheNarrowNineFrameFormShiftsEachTermBeforeWeighingIt) {
     }
 }
 
+// A frame's row in the ring is its number modulo the window, and numbers wrap at 2^32: there, the window's frames come
+// from rows that do not follow one another.
+TEST(MfccStream, TheDeltaWindowFollowsFrameNumbersAcrossTheirWrap) {
+    const auto config = makeMfccConfig(kMfccFlags, 9);
+    const auto state = imfccddInit(config.get());
+    const Samples audio = changingAudio();
+    const auto frames = [&](size_t count) { return std::span(audio).first(samplesForFrames(count)); };
+    FrameBlock rows(kFrames, mfccRowWidth(*config));
+    imfccddPush(*state, frames(12), rows.rows(), {}, false);
+
+    constexpr uint32_t kBeforeWrap =
+        4;  // the newest frame's number is 2^32 - 4, that of the oldest in its window 2^32 - 3
+    state->history.frameCount = 0u - kBeforeWrap;
+    ASSERT_EQ(imfccddPush(*state, frames(13).last(kFrameShift), rows.rows(), {}, false), 1u);
+
+    const MfccHistory& history = state->history;
+    for (int k = 0; k < kCepstra; ++k) {
+        const auto c = [&](uint32_t tap) { return history.ring[(0u - kBeforeWrap + 1 + tap) % 9][k]; };
+        const int delta = ((c(5) >> 5) + (c(6) >> 4) - (c(3) >> 5) - (c(2) >> 4)) * 128 / 10;
+        const int outer = (c(0) >> 3) + (c(1) >> 3) + (c(2) >> 5) + (c(6) >> 5) + (c(7) >> 3) + (c(8) >> 3);
+        const int inner = (c(3) >> 3) + 5 * (c(4) >> 4) + (c(5) >> 3);
+        EXPECT_EQ(rows[0][kCepstra + k], std::clamp(delta, -32767, 32767)) << k;
+        EXPECT_EQ(rows[0][2 * kCepstra + k], std::clamp((outer - inner) * 128 / 100, -32767, 32767)) << k;
+    }
+}
+
 TEST(MfccStream, ThePlainMeanTrailsTheWindowAndStartsOverOnceThatHasFilled) {
     const auto config = makeMfccConfig(MFCC_NORMALISE_FIRST, 5);
     const Samples audio = changingAudio();

@@ -49,6 +49,27 @@ TEST(FftStages, SimdEqualsPlainForAnyPointsAndTwiddles) {
     }
 }
 
+// The stage that turns by 0 degrees gives the results of the one that multiplies by its twiddles of (1, 0).
+TEST(FftStages, TheUnturnedStageEqualsTheTurningOneAtAngleZero) {
+    const HeapPtr<ranState> random = ran_start(23);
+    const FftStages plain = selectFftStages(false), simd = selectFftStages(true);
+    constexpr int16_t kOne = 1 << 8;
+    for (const size_t butterflies : {1, 2, 3, 4, 7, 8, 64, 256}) {
+        const auto twiddles =
+            twiddlePairs(std::vector<int16_t>(butterflies, kOne), std::vector<int16_t>(butterflies, 0));
+        for (int round = 0; round < 20; ++round) {
+            const auto points = randomValues(*random, 4 * butterflies, INT16_MIN);
+            std::vector<int16_t> expected(points.size());
+            const int32_t expectedPeak = plain.q8(butterflies, points.data(), twiddles.data(), expected.data());
+            for (const FftStage unturned : {plain.q8Unturned, simd.q8Unturned}) {
+                std::vector<int16_t> results(points.size());
+                ASSERT_EQ(unturned(butterflies, points.data(), twiddles.data(), results.data()), expectedPeak);
+                ASSERT_EQ(results, expected) << butterflies << " butterflies";
+            }
+        }
+    }
+}
+
 // Bins 0 and n belong to the caller, so the kernels leave them alone.
 TEST(UnfoldKernels, SimdEqualsPlainForAnyPointsAndTwiddles) {
     const HeapPtr<ranState> random = ran_start(29);
