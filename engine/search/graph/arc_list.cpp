@@ -1,5 +1,7 @@
 #include "search/graph/arc_list.h"
 
+#include <iterator>
+
 namespace zyn {
 namespace {
 
@@ -35,6 +37,28 @@ void arcListSort(ArcList& list) {
 void arcListInsertSorted(ArcList& list, NodeIndex value) {
     const auto place = std::lower_bound(list.begin(), list.end(), value, kArcOrder);
     if (place == list.end() || *place != value) list.insert(place, value);
+}
+
+void arcListMergeSorted(ArcList& list, const ArcList& values) {
+    if (values.empty()) return;
+    ArcList merged;
+    merged.reserve(list.size() + values.size());
+    std::set_union(list.begin(), list.end(), values.begin(), values.end(), std::back_inserter(merged), kArcOrder);
+    list = std::move(merged);
+}
+
+// The entries between the two places move by one, rather than all those behind either of them twice.
+void arcListReplaceSorted(ArcList& list, ArcList::iterator place, NodeIndex replacement) {
+    const auto target = std::lower_bound(list.begin(), list.end(), replacement, kArcOrder);
+    if (target != list.end() && *target == replacement) {
+        list.erase(place);
+    } else if (target <= place) {
+        std::move_backward(target, place, std::next(place));
+        *target = replacement;
+    } else {
+        std::move(std::next(place), target, place);
+        *std::prev(target) = replacement;
+    }
 }
 
 }  // namespace zyn
