@@ -35,6 +35,11 @@ void arcListSort(ArcList& list) {
 }
 
 void arcListInsertSorted(ArcList& list, NodeIndex value) {
+    // New nodes come last, and so do most of the values inserted; a search through a long list would miss the cache.
+    if (list.empty() || kArcOrder(list.back(), value)) {
+        list.push_back(value);
+        return;
+    }
     const auto place = std::lower_bound(list.begin(), list.end(), value, kArcOrder);
     if (place == list.end() || *place != value) list.insert(place, value);
 }
