@@ -1,5 +1,7 @@
 #include "search/graph/arc_list.h"
 
+#include <iterator>
+
 namespace zyn {
 namespace {
 
@@ -25,13 +27,43 @@ void arcListReplace(ArcList& list, NodeIndex value, NodeIndex replacement) {
 
 void arcListSort(ArcList& list) {
     if (list.size() < 2) return;  // most lists, and the sort's call costs more than its work
+    // Many long lists are sorted already, and a sort would still take its full time over them.
+    const auto isOutOfOrder = [](NodeIndex a, NodeIndex b) { return !kArcOrder(a, b); };
+    if (std::adjacent_find(list.begin(), list.end(), isOutOfOrder) == list.end()) return;
     std::sort(list.begin(), list.end(), kArcOrder);
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
 void arcListInsertSorted(ArcList& list, NodeIndex value) {
+    // New nodes come last, and so do most of the values inserted; a search through a long list would miss the cache.
+    if (list.empty() || kArcOrder(list.back(), value)) {
+        list.push_back(value);
+        return;
+    }
     const auto place = std::lower_bound(list.begin(), list.end(), value, kArcOrder);
     if (place == list.end() || *place != value) list.insert(place, value);
+}
+
+void arcListMergeSorted(ArcList& list, const ArcList& values) {
+    if (values.empty()) return;
+    ArcList merged;
+    merged.reserve(list.size() + values.size());
+    std::set_union(list.begin(), list.end(), values.begin(), values.end(), std::back_inserter(merged), kArcOrder);
+    list = std::move(merged);
+}
+
+// The entries between the two places move by one, rather than all those behind either of them twice.
+void arcListReplaceSorted(ArcList& list, ArcList::iterator place, NodeIndex replacement) {
+    const auto target = std::lower_bound(list.begin(), list.end(), replacement, kArcOrder);
+    if (target != list.end() && *target == replacement) {
+        list.erase(place);
+    } else if (target <= place) {
+        std::move_backward(target, place, std::next(place));
+        *target = replacement;
+    } else {
+        std::move(std::next(place), target, place);
+        *std::prev(target) = replacement;
+    }
 }
 
 }  // namespace zyn

@@ -36,4 +36,10 @@ void arcListSort(ArcList& list);
 // Inserts the value into a sorted list unless it is there.
 void arcListInsertSorted(ArcList& list, NodeIndex value);
 
+// Inserts each value of a sorted list into a sorted list unless it is there, in one pass.
+void arcListMergeSorted(ArcList& list, const ArcList& values);
+
+// In a sorted list, takes out the entry at the place and inserts the replacement unless it is there.
+void arcListReplaceSorted(ArcList& list, ArcList::iterator place, NodeIndex replacement);
+
 }  // namespace zyn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ranges>
 
 #include "search/graph/splicing.h"
 
@@ -12,6 +13,9 @@ constexpr NodeIndex kDropped = kGraphEnd - 1;
 
 // Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
 void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
+    // Many orders keep every node where it is, and moving millions of nodes to where they were costs much.
+    if (std::ranges::equal(order, std::views::iota(NodeIndex{0}, graph.nodeCount()))) return;
+
     HeapVector<NodeIndex> newIndex(graph.nodeCount(), kDropped);
     for (NodeIndex place = 0; place < order.size(); ++place) newIndex[order[place]] = place;
 

@@ -49,6 +49,7 @@ void appendGraph(Graph& graph, Graph second) {
         node.label = graph.pool.intern(second.pool.text(node.label));
         if (const auto own = ownWords.find(node.label); own != ownWords.end()) newIndex.back() = own->second;
     }
+    graph.nodes.reserve(graph.nodes.size() + second.nodes.size());
     for (Node& node : second.nodes) {
         for (NodeIndex& predecessor : node.predecessors) {
             if (isNode(predecessor)) predecessor = newIndex[predecessor];

@@ -104,15 +104,14 @@ std::optional<NodePair> findTwinNeighbours(const Graph& graph, Side side, NodeIn
 // Hands one side's arcs over without sorting anything again: in a loop over many words, every merge touches as many
 // lists as there are words, each of them as long. The removed node tends to be new, so it is sought from the back.
 void moveSortedArcs(Graph& graph, Side side, NodeIndex removed, NodeIndex kept) {
-    for (const NodeIndex neighbour : std::exchange(graph[removed].*side, {})) {
-        arcListInsertSorted(graph[kept].*side, neighbour);
+    const ArcList neighbours = std::exchange(graph[removed].*side, {});
+    arcListMergeSorted(graph[kept].*side, neighbours);
+    for (const NodeIndex neighbour : neighbours) {
         if (!isNode(neighbour)) continue;
-
         ArcList& mirror = graph[neighbour].*opposite(side);
         const auto entry = std::find(mirror.rbegin(), mirror.rend(), removed);
         if (entry == mirror.rend()) continue;  // a label node has no lists
-        mirror.erase(std::prev(entry.base()));
-        arcListInsertSorted(mirror, kept);
+        arcListReplaceSorted(mirror, std::prev(entry.base()), kept);
     }
 }
 
