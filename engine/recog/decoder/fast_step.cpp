@@ -176,6 +176,11 @@ private:
         const Token& own = tokens_[state];
         const Token& arriving = tokens_[predecessor];
         const amodel2& record = recordOf(state);
+        // Asked first, as nothing else counts for a token this old; the entry frame is then no longer needed.
+        if (now_ - own.entryFrame > kMaxTokenAge) {
+            tokens_[state] = {};
+            return;
+        }
 
         int32_t best = own.score + penalties_.overstay(record, durationOf(own));
         bool enters = false;
@@ -185,10 +190,6 @@ private:
             if (enters) best = score;
         }
         const int32_t score = best + acousticScore(record) - record.penalty;
-        if (now_ - own.entryFrame > kMaxTokenAge) {
-            tokens_[state] = {};
-            return;
-        }
         if (score < threshold_) return pruneState(state);
         if (enters && (chainLinks_[state] & bareArrivals_)) {
             enterBarely(state);
