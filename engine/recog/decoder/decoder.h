@@ -142,9 +142,10 @@ protected:
 
     // What it costs to stay for the `duration`th frame, and to leave after `duration` frames, by the tuning of the
     // moment. A frame step keeps a copy, which no store in its sweep can change for all that the compiler knows.
+    // Held wide, as they are added to 32-bit sums: a 32-bit build would otherwise widen them again in every state.
     struct DurationPenalties {
-        int16_t shortPenalty;
-        int16_t longPenalty;
+        int32_t shortPenalty;
+        int32_t longPenalty;
 
         int32_t overstay(const amodel2& record, int32_t duration) const {
             return duration > record.maxFrames ? longPenalty : 0;

@@ -80,8 +80,14 @@ private:
           penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
           recordsStates_(decoder.levelFlags_ & kLevelStateEntries),
-          bareArrivals_(decoder.levelFlags_ & kLevelPhones ? kBareArrival : kBareArrival | kBareUnlessPhones),
+          bareArrivals_(bareArrivalsOf(decoder)),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
+
+    // A search too large for its states' numbers to be labels takes the general way in, which finds the label.
+    static uint8_t bareArrivalsOf(const FastSearch& decoder) {
+        if ((decoder.levelFlags_ & kLevelStateEntries) && !decoder.hasStateIds()) return 0;
+        return decoder.levelFlags_ & kLevelPhones ? kBareArrival : kBareArrival | kBareUnlessPhones;
+    }
 
     bool isSpotting() const { return kIsPlain || decoder_.isSpotting(); }
     // The records' penalties are taken off in every frame, not added on leaving.
@@ -176,6 +182,11 @@ private:
         const Token& own = tokens_[state];
         const Token& arriving = tokens_[predecessor];
         const amodel2& record = recordOf(state);
+        // Asked first, as nothing else counts for a token this old; the entry frame is then no longer needed.
+        if (now_ - own.entryFrame > kMaxTokenAge) {
+            tokens_[state] = {};
+            return;
+        }
 
         int32_t best = own.score + penalties_.overstay(record, durationOf(own));
         bool enters = false;
@@ -185,10 +196,6 @@ private:
             if (enters) best = score;
         }
         const int32_t score = best + acousticScore(record) - record.penalty;
-        if (now_ - own.entryFrame > kMaxTokenAge) {
-            tokens_[state] = {};
-            return;
-        }
         if (score < threshold_) return pruneState(state);
         if (enters && (chainLinks_[state] & bareArrivals_)) {
             enterBarely(state);
@@ -198,14 +205,15 @@ private:
         setScore(tokens_[state], score);
     }
 
-    // As enterState, with nothing to record on the way in but the state left, if the levels ask for it.
+    // As enterState, with nothing to record on the way in but the state left, by its number, if the levels ask for it.
     void enterBarely(size_t state) {
         const size_t predecessor = state + 1;
         Token& token = tokens_[state] = tokens_[predecessor];
         token.entryFrame = now_ + 1;
         current_ = state;
         if (recordsStates_) {
-            token.link = addBackEntry({Level::kState, decoder_.stateLabel(predecessor), now_, token.score, token.link});
+            token.link =
+                addBackEntry({Level::kState, static_cast<uint16_t>(predecessor), now_, token.score, token.link});
         }
         if (!tokens_[state - 1].isActive()) decoder_.resetToken(state - 1, now_ + 1);
     }
