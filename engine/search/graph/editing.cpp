@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <ranges>
 
 #include "search/graph/splicing.h"
 
@@ -11,10 +10,19 @@ namespace {
 
 constexpr NodeIndex kDropped = kGraphEnd - 1;
 
+// Whether the order names every node at its own place.
+bool keepsEveryNode(std::span<const NodeIndex> order, NodeIndex nodeCount) {
+    if (order.size() != nodeCount) return false;
+    for (NodeIndex place = 0; place < nodeCount; ++place) {
+        if (order[place] != place) return false;
+    }
+    return true;
+}
+
 // Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
 void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     // Many orders keep every node where it is, and moving millions of nodes to where they were costs much.
-    if (std::ranges::equal(order, std::views::iota(NodeIndex{0}, graph.nodeCount()))) return;
+    if (keepsEveryNode(order, graph.nodeCount())) return;
 
     HeapVector<NodeIndex> newIndex(graph.nodeCount(), kDropped);
     for (NodeIndex place = 0; place < order.size(); ++place) newIndex[order[place]] = place;

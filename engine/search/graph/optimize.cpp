@@ -75,8 +75,10 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
 
     HeapVector<uint64_t> keyed;  // the next member above the id, so that sorting reads no sets
     while (!pending.empty()) {
-        auto [begin, end, sharedCount] = pending.back();
+        const Alike alike = pending.back();
         pending.pop_back();
+        const size_t begin = alike.begin, end = alike.end;
+        size_t sharedCount = alike.sharedCount;  // named, not bound: lambdas below read it
         // Zero where a set ends, which comes before those that go on.
         const auto nextKey = [&](NodeIndex id) {
             const intSet& members = states[id].memberSet;
