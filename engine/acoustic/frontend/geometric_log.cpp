@@ -83,11 +83,14 @@ int16_t interpolatedLog(const MfccConfig& config, BandPower power) {
 
 GeometricLog::GeometricLog(const MfccConfig& config) : config_(config) { isFast_ = build(); }
 
-// The plain form halves mantissas from the last abscissa on, so every mantissa that it looks up is below that, and
-// lies at or after the entry that it finds and before the next.
+// The plain form halves mantissas from the last abscissa on, so every mantissa that it looks up is below that. It
+// looks up none below 2, so with a first abscissa of at most 2 each lies at or after the entry that it finds and
+// before the next; below the first, the plain form's offset wraps, which the shortcut does not follow.
 bool GeometricLog::build() {
+    constexpr uint32_t kSmallestLookedUp = 2;
     const auto powers = config_.powerSpan();
-    if (powers.size() < 2 || !std::is_sorted(powers.begin(), powers.end()) || powers.back() <= 2) return false;
+    if (powers.size() < 2 || !std::is_sorted(powers.begin(), powers.end())) return false;
+    if (powers.front() > kSmallestLookedUp || powers.back() <= kSmallestLookedUp) return false;
     lastPower_ = powers.back();
     lastPowerWidth_ = bitWidth(lastPower_);
     for (int32_t exponent = -kOctaveLogReach; exponent <= kOctaveLogReach; ++exponent) {

@@ -1,6 +1,8 @@
 // The fast logarithm of band powers against the plain search and division, which it has to match bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "acoustic/frontend/geometric_log.h"
 #include "runtime/base/random.h"
 #include "runtime/objects/owned.h"
@@ -81,6 +83,10 @@ TEST(GeometricLog, TablesThatTheShortcutCannotServeKeepThePlainForm) {
         {"a rise that wraps",
          [](MfccConfig& config) { config.logTable[179] = static_cast<int16_t>(config.logTable[178] + 8000); }},
         {"the last abscissa at 2", [](MfccConfig& config) { config.logTableLength = 5; }},
+        {"a first abscissa above 2, which the smallest mantissas lie below",
+         [](MfccConfig& config) {
+             for (uint32_t& power : config.powerSpan()) power = std::max(power, 3u);
+         }},
     };
     const auto built = makeMfccConfig(0);
     const auto mantissas = awkwardMantissas(built->powerSpan());
