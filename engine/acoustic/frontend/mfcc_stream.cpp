@@ -153,7 +153,7 @@ void writeDynamicsOf(const int16_t* __restrict ring, const std::array<size_t, kW
                      int16_t* __restrict deltas, int16_t* __restrict accelerations) {
     for (size_t i = 0; i < count; ++i) {
         Track track;
-#pragma GCC unroll 9
+#pragma GCC unroll 9  // kWidestDeltaWindow, which the pragma cannot name
         for (size_t j = 0; j < track.size(); ++j) track[j] = ring[rowStarts[j] + i];
         const Dynamics dynamics = Formula(track, means[i]);
         levels[i] = clampSymmetric16(dynamics.level);
