@@ -41,12 +41,12 @@ void fourRowsPlain(const int16_t* activations, const Weight* rows, size_t count,
         sums[row] = dotPlain(activations, rows + row * count, count, scales[row]);
 }
 
-void fourSigmoidsPlain(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = tableSigmoid(sumsQ12[unit], table);
+void fourSigmoidsPlain(const int32_t* sumsQ12, size_t count, ActivationTable table, int16_t* units) {
+    for (size_t unit = 0; unit < count; ++unit) units[unit] = tableSigmoid(sumsQ12[unit], table);
 }
 
-void fourLogSigmoidsPlain(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = tableLogSigmoid(sumsQ12[unit], table);
+void fourLogSigmoidsPlain(const int32_t* sumsQ12, size_t count, ActivationTable table, int16_t* units) {
+    for (size_t unit = 0; unit < count; ++unit) units[unit] = tableLogSigmoid(sumsQ12[unit], table);
 }
 
 #ifdef __SSE2__
@@ -92,24 +92,23 @@ void keepInRegisters(__m128i& first, __m128i& second, __m128i& third, __m128i& f
 }
 
 // Each row has its own sums, and one set of horizontal additions finishes all four. A `Length` known when compiling
-// unrolls the loop and leaves the activations in registers; 0 takes it from `count`.
+// unrolls the loop and leaves the activations in registers; 0 takes it from `count`. The rows are read through one
+// pointer and their distance, not four pointers: the 32-bit build has too few registers for those beside the
+// activations, the length and the count, and would keep them in memory.
 template <class Weight, size_t Length>
 [[gnu::target("sse4.1")]] void fourRowsOfLength(const int16_t* activations, const Weight* rows, size_t count,
                                                 const uint16_t* scales, int32_t* sums) {
     const size_t length = Length > 0 ? Length : count;
-    const Weight* const first = rows;
-    const Weight* const second = first + length;
-    const Weight* const third = second + length;
-    const Weight* const fourth = third + length;
     __m128i firstSums = _mm_setzero_si128(), secondSums = firstSums, thirdSums = firstSums, fourthSums = firstSums;
     size_t i = 0;
 #pragma GCC unroll 8
     for (; i + 8 <= length; i += 8) {
         const __m128i values = loadEight(activations + i);
-        firstSums = _mm_add_epi32(firstSums, _mm_madd_epi16(values, loadEight(first + i)));
-        secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(second + i)));
-        thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(third + i)));
-        fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(fourth + i)));
+        const Weight* const column = rows + i;
+        firstSums = _mm_add_epi32(firstSums, _mm_madd_epi16(values, loadEight(column)));
+        secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(column + length)));
+        thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(column + 2 * length)));
+        fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(column + 3 * length)));
         if constexpr (Length > 0) keepInRegisters(firstSums, secondSums, thirdSums, fourthSums);
     }
     __m128i totals = _mm_hadd_epi32(_mm_hadd_epi32(firstSums, secondSums), _mm_hadd_epi32(thirdSums, fourthSums));
@@ -176,20 +175,27 @@ struct FourInterpolations {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(units), _mm_packs_epi32(narrow, narrow));
 }
 
-[[gnu::target("sse4.1")]] void fourSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
-    const FourInterpolations q24 = interpolateFour(sums, kSigmoidGrid, table);
-    const __m128i values = _mm_blendv_epi8(_mm_andnot_si128(q24.below, q24.values), _mm_set1_epi32(kOneQ24), q24.above);
-    storeFourWrapped(_mm_srai_epi32(values, kQ24ToQ12), units);
+[[gnu::target("sse4.1")]] void fourSigmoidsSimd(const int32_t* sumsQ12, size_t count, ActivationTable table,
+                                                int16_t* units) {
+    for (size_t unit = 0; unit < count; unit += kRowsAtOnce) {
+        const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12 + unit));
+        const FourInterpolations q24 = interpolateFour(sums, kSigmoidGrid, table);
+        const __m128i values =
+            _mm_blendv_epi8(_mm_andnot_si128(q24.below, q24.values), _mm_set1_epi32(kOneQ24), q24.above);
+        storeFourWrapped(_mm_srai_epi32(values, kQ24ToQ12), units + unit);
+    }
 }
 
-[[gnu::target("sse4.1")]] void fourLogSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
-    const FourInterpolations interpolated = interpolateFour(sums, kLogSigmoidGrid, table);
-    const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kLowestNetScoreQ10));
-    const __m128i values =
-        _mm_blendv_epi8(_mm_srai_epi32(interpolated.values, kLogSigmoidToScore), belowTable, interpolated.below);
-    storeFourWrapped(_mm_andnot_si128(interpolated.above, values), units);
+[[gnu::target("sse4.1")]] void fourLogSigmoidsSimd(const int32_t* sumsQ12, size_t count, ActivationTable table,
+                                                   int16_t* units) {
+    for (size_t unit = 0; unit < count; unit += kRowsAtOnce) {
+        const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12 + unit));
+        const FourInterpolations interpolated = interpolateFour(sums, kLogSigmoidGrid, table);
+        const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kLowestNetScoreQ10));
+        const __m128i values =
+            _mm_blendv_epi8(_mm_srai_epi32(interpolated.values, kLogSigmoidToScore), belowTable, interpolated.below);
+        storeFourWrapped(_mm_andnot_si128(interpolated.above, values), units + unit);
+    }
 }
 
 constexpr FixedKernel<int8_t> dotI16I8Simd = dotFixedSimd<int8_t>;
