@@ -149,7 +149,9 @@ struct FourInterpolations {
     __m128i above;
 };
 
-[[gnu::target("sse4.1")]] FourInterpolations interpolateFour(__m128i sumsQ12, TableGrid grid, ActivationTable table) {
+// Kept within the kernels' loops: called, it would fetch the table and the constants anew for every four units.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline FourInterpolations interpolateFour(__m128i sumsQ12, TableGrid grid,
+                                                                                        ActivationTable table) {
     const __m128i steps = _mm_srai_epi32(_mm_mullo_epi32(sumsQ12, _mm_set1_epi32(grid.inverseStepQ16)), 16);
     const __m128i entries = _mm_add_epi32(steps, _mm_set1_epi32(TableGrid::kZeroEntry));
     const __m128i lastInterval = _mm_set1_epi32(TableGrid::kLastInterval);
@@ -170,7 +172,7 @@ struct FourInterpolations {
 }
 
 // The low 16 bits of each.
-[[gnu::target("sse4.1")]] void storeFourWrapped(__m128i values, int16_t* units) {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline void storeFourWrapped(__m128i values, int16_t* units) {
     const __m128i narrow = _mm_srai_epi32(_mm_slli_epi32(values, 16), 16);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(units), _mm_packs_epi32(narrow, narrow));
 }
