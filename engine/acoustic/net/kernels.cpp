@@ -167,8 +167,8 @@ struct FourInterpolations {
     const __m128i lowerWeights = _mm_sub_epi32(_mm_set1_epi32(grid.stepQ12), _mm_srai_epi32(offsets, 16));
     constexpr int kUpperHalves = 0xAA;
     const __m128i weights = _mm_blend_epi16(lowerWeights, offsets, kUpperHalves);
-    return {_mm_madd_epi16(pairs, weights), _mm_cmplt_epi32(entries, _mm_setzero_si128()),
-            _mm_cmpgt_epi32(entries, lastInterval)};
+    // The sign spread over each lane marks the entries below the table, with no zero to compare with.
+    return {_mm_madd_epi16(pairs, weights), _mm_srai_epi32(entries, 31), _mm_cmpgt_epi32(entries, lastInterval)};
 }
 
 // The low 16 bits of each.
