@@ -92,23 +92,24 @@ void keepInRegisters(__m128i& first, __m128i& second, __m128i& third, __m128i& f
 }
 
 // Each row has its own sums, and one set of horizontal additions finishes all four. A `Length` known when compiling
-// unrolls the loop and leaves the activations in registers; 0 takes it from `count`. The rows are read through one
-// pointer and their distance, not four pointers: the 32-bit build has too few registers for those beside the
-// activations, the length and the count, and would keep them in memory.
+// unrolls the loop and leaves the activations in registers; 0 takes it from `count`.
 template <class Weight, size_t Length>
 [[gnu::target("sse4.1")]] void fourRowsOfLength(const int16_t* activations, const Weight* rows, size_t count,
                                                 const uint16_t* scales, int32_t* sums) {
     const size_t length = Length > 0 ? Length : count;
+    const Weight* const first = rows;
+    const Weight* const second = first + length;
+    const Weight* const third = second + length;
+    const Weight* const fourth = third + length;
     __m128i firstSums = _mm_setzero_si128(), secondSums = firstSums, thirdSums = firstSums, fourthSums = firstSums;
     size_t i = 0;
 #pragma GCC unroll 8
     for (; i + 8 <= length; i += 8) {
         const __m128i values = loadEight(activations + i);
-        const Weight* const column = rows + i;
-        firstSums = _mm_add_epi32(firstSums, _mm_madd_epi16(values, loadEight(column)));
-        secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(column + length)));
-        thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(column + 2 * length)));
-        fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(column + 3 * length)));
+        firstSums = _mm_add_epi32(firstSums, _mm_madd_epi16(values, loadEight(first + i)));
+        secondSums = _mm_add_epi32(secondSums, _mm_madd_epi16(values, loadEight(second + i)));
+        thirdSums = _mm_add_epi32(thirdSums, _mm_madd_epi16(values, loadEight(third + i)));
+        fourthSums = _mm_add_epi32(fourthSums, _mm_madd_epi16(values, loadEight(fourth + i)));
         if constexpr (Length > 0) keepInRegisters(firstSums, secondSums, thirdSums, fourthSums);
     }
     __m128i totals = _mm_hadd_epi32(_mm_hadd_epi32(firstSums, secondSums), _mm_hadd_epi32(thirdSums, fourthSums));
