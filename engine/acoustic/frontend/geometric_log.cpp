@@ -48,9 +48,9 @@ int halvingsToFit(uint32_t offset) {
 // The first shift of the product, from 32 on, at which the reciprocal rounded up gives the quotient of every numerator
 // up to `largestNumerator`. With excess = multiplier * divisor - 2^shift and numerator = quotient * divisor +
 // remainder, the product is 2^shift * (quotient + (remainder + numerator * excess / 2^shift) / divisor), whose fraction
-// stays below 1 while numerator * excess < 2^shift. Any reciprocal that works at a smaller shift works at 32 too,
-// multiplied by the difference, and so is found there unless it outgrows 32 bits, which takes a divisor of 1: that
-// divides only 0 here, since every offset is below the step that it is divided by.
+// stays below 1 while numerator * excess < 2^shift. Any reciprocal that works at a smaller shift works at 32 too, once
+// multiplied by the power of two between the shifts, so a reciprocal is found there unless it outgrows 32 bits, which
+// takes a divisor of 1: that divides only 0 here, since every offset is below the step that it is divided by.
 std::optional<Reciprocal> reciprocalOf(uint32_t divisor, uint32_t largestNumerator) {
     constexpr uint32_t kHighWord = 32;
     constexpr uint32_t kLargestShift = 62;  // keeps multiplier * divisor within 64 bits
