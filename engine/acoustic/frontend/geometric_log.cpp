@@ -45,18 +45,22 @@ int halvingsToFit(uint32_t offset) {
     return halvings + int{(offset >> halvings) > kLargestOffset};
 }
 
-// The first shift at which the reciprocal rounded up gives the quotient of every numerator up to `largestNumerator`.
-// With excess = multiplier * divisor - 2^shift and numerator = quotient * divisor + remainder, the product is
-// 2^shift * (quotient + (remainder + numerator * excess / 2^shift) / divisor), whose fraction stays below 1 while
-// numerator * excess < 2^shift.
+// The first shift of the product, from 32 on, at which the reciprocal rounded up gives the quotient of every numerator
+// up to `largestNumerator`. With excess = multiplier * divisor - 2^shift and numerator = quotient * divisor +
+// remainder, the product is 2^shift * (quotient + (remainder + numerator * excess / 2^shift) / divisor), whose fraction
+// stays below 1 while numerator * excess < 2^shift. Any reciprocal that works at a smaller shift works at 32 too, once
+// multiplied by the power of two between the shifts, so a reciprocal is found there unless it outgrows 32 bits, which
+// takes a divisor of 1: that divides only 0 here, since every offset is below the step that it is divided by.
 std::optional<Reciprocal> reciprocalOf(uint32_t divisor, uint32_t largestNumerator) {
+    constexpr uint32_t kHighWord = 32;
     constexpr uint32_t kLargestShift = 62;  // keeps multiplier * divisor within 64 bits
-    for (uint32_t shift = 0; shift <= kLargestShift; ++shift) {
+    if (largestNumerator == 0) return Reciprocal{0, 0};
+    for (uint32_t shift = kHighWord; shift <= kLargestShift; ++shift) {
         const uint64_t unit = uint64_t{1} << shift;
         const uint64_t multiplier = (unit - 1) / divisor + 1;
         if (multiplier > UINT32_MAX) break;
         const uint64_t excess = multiplier * divisor - unit;
-        if (excess * largestNumerator < unit) return Reciprocal{static_cast<uint32_t>(multiplier), shift};
+        if (excess * largestNumerator < unit) return Reciprocal{static_cast<uint32_t>(multiplier), shift - kHighWord};
     }
     return std::nullopt;
 }
@@ -175,7 +179,8 @@ int16_t GeometricLog::fastLog(BandPower power) const {
     const int offsetHalvings = halvingsToFit(offset);
     const Reciprocal reciprocal = reciprocals_[gap.firstReciprocal + offsetHalvings];
     const uint32_t numerator = (offset >> offsetHalvings) * gap.rise;
-    const auto rise = static_cast<uint32_t>((uint64_t{numerator} * reciprocal.multiplier) >> reciprocal.shift);
+    const auto highWord = static_cast<uint32_t>((uint64_t{numerator} * reciprocal.multiplier) >> 32);
+    const uint32_t rise = highWord >> reciprocal.shift;
     return clampSymmetric16(wrapAdd(gap.log + octaves(power.exponent + halvings), wrap32(rise)));
 }
 

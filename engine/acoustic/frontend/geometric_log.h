@@ -16,7 +16,8 @@ namespace zyn {
 // The natural logarithm in Q10 by binary search and division. A mantissa of 0 or 1 gives 0.
 int16_t interpolatedLog(const MfccConfig& config, BandPower power);
 
-// Division by a constant: (numerator * multiplier) >> shift, for the numerators that it was chosen for.
+// Division by a constant: the high word of numerator * multiplier, shifted right by `shift`, for the numerators that it
+// was chosen for. Only the high word is shifted, which spares the 32-bit build a shift of a pair of registers.
 struct Reciprocal {
     uint32_t multiplier;
     uint32_t shift;

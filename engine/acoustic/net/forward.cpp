@@ -1,5 +1,6 @@
 #include "acoustic/net/forward.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "acoustic/net/kernels.h"
@@ -29,17 +30,18 @@ struct FixedKernels {
     FourActivationsKernel fourLogSigmoids = selectFourLogSigmoids(true);
 };
 
-// Calls use(activate, activateFour) with the unit function of the activation, and one for four units at once, so that a
-// layer chooses them once and not per unit.
+// Calls use(activate, activateFours) with the unit function of the activation, and one for units four at a time, so
+// that a layer chooses them once and not per unit.
 template <class Weight, class Use>
 void withFixedActivation(uint8_t activation, const ActivationTables& tables, const FixedKernels<Weight>& kernels,
                          Use use) {
     const auto withTable = [&](auto activate, FourActivationsKernel four, ActivationTable table) {
-        return use(activate, [=](const int32_t* sumsQ12, int16_t* units) { four(sumsQ12, table, units); });
+        return use(activate,
+                   [=](const int32_t* sumsQ12, size_t count, int16_t* units) { four(sumsQ12, count, table, units); });
     };
     const auto unitByUnit = [&](auto activate) {
-        return use(activate, [=](const int32_t* sumsQ12, int16_t* units) {
-            for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = activate(sumsQ12[unit]);
+        return use(activate, [=](const int32_t* sumsQ12, size_t count, int16_t* units) {
+            for (size_t unit = 0; unit < count; ++unit) units[unit] = activate(sumsQ12[unit]);
         });
     };
     switch (activation) {
@@ -83,15 +85,20 @@ bool areFourWanted(OutputMask mask, size_t unit) {
 }
 
 // Computes each wanted unit of the layer, in rising order, and gives the others `unwanted`. Where four wanted units
-// follow each other, their rows go through the kernel together and their sums through activateFour.
-template <class Weight, class Activate, class ActivateFour>
+// follow each other, their rows go through the kernel together and their sums through activateFours; without a mask,
+// the sums of many such fours go through it at once.
+template <class Weight, class Activate, class ActivateFours>
 void computeWantedUnits(const LayerView<Weight>& layer, const int16_t* inputs, OutputMask mask, int16_t unwanted,
                         const FixedKernels<Weight>& dot, std::span<int16_t> units, Activate activate,
-                        ActivateFour activateFour) {
-    const auto computeFour = [&](size_t unit) {
-        int32_t sums[kRowsAtOnce];
-        dot.fourRows(inputs, layer.row(unit).data(), layer.rowLength, &layer.scales[unit], sums);
-        activateFour(sums, &units[unit]);
+                        ActivateFours activateFours) {
+    constexpr size_t kMostSums = 16 * kRowsAtOnce;
+    int32_t sums[kMostSums];
+    const auto computeFours = [&](size_t unit, size_t count) {
+        for (size_t four = 0; four < count; four += kRowsAtOnce) {
+            dot.fourRows(inputs, layer.row(unit + four).data(), layer.rowLength, &layer.scales[unit + four],
+                         &sums[four]);
+        }
+        activateFours(sums, count, &units[unit]);
     };
     const auto computeOne = [&](size_t unit) {
         units[unit] = activate(dot.oneRow(inputs, layer.row(unit).data(), layer.rowLength, layer.scale(unit)));
@@ -99,13 +106,17 @@ void computeWantedUnits(const LayerView<Weight>& layer, const int16_t* inputs, O
     const size_t rows = layer.rowCount;
     size_t unit = 0;
     if (mask.empty()) {
-        for (; unit + kRowsAtOnce <= rows; unit += kRowsAtOnce) computeFour(unit);
+        while (rows - unit >= kRowsAtOnce) {
+            const size_t count = std::min(kMostSums, (rows - unit) / kRowsAtOnce * kRowsAtOnce);
+            computeFours(unit, count);
+            unit += count;
+        }
         for (; unit < rows; ++unit) computeOne(unit);
         return;
     }
     while (unit < rows) {
         if (unit + kRowsAtOnce <= rows && areFourWanted(mask, unit)) {
-            computeFour(unit);
+            computeFours(unit, kRowsAtOnce);
             unit += kRowsAtOnce;
             continue;
         }
@@ -125,8 +136,8 @@ void forwardFixed(const NetView<Weight>& net, std::span<int16_t> activations, Ou
     const auto compute = [&](const LayerView<Weight>& layer, uint8_t activation, const int16_t* inputs,
                              std::span<int16_t> units, OutputMask mask) {
         const int16_t unwanted = activation == ACT_LOG_SIGMOID ? kLowestNetScoreQ10 : int16_t{0};
-        withFixedActivation(activation, tables, dot, [&](auto activate, auto activateFour) {
-            computeWantedUnits(layer, inputs, mask, unwanted, dot, units, activate, activateFour);
+        withFixedActivation(activation, tables, dot, [&](auto activate, auto activateFours) {
+            computeWantedUnits(layer, inputs, mask, unwanted, dot, units, activate, activateFours);
         });
         if (activation == ACT_LOG_SOFTMAX) finishLogSoftmax(units, mask, softmaxPeak);
     };

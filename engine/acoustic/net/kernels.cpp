@@ -41,12 +41,12 @@ void fourRowsPlain(const int16_t* activations, const Weight* rows, size_t count,
         sums[row] = dotPlain(activations, rows + row * count, count, scales[row]);
 }
 
-void fourSigmoidsPlain(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = tableSigmoid(sumsQ12[unit], table);
+void fourSigmoidsPlain(const int32_t* sumsQ12, size_t count, ActivationTable table, int16_t* units) {
+    for (size_t unit = 0; unit < count; ++unit) units[unit] = tableSigmoid(sumsQ12[unit], table);
 }
 
-void fourLogSigmoidsPlain(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    for (size_t unit = 0; unit < kRowsAtOnce; ++unit) units[unit] = tableLogSigmoid(sumsQ12[unit], table);
+void fourLogSigmoidsPlain(const int32_t* sumsQ12, size_t count, ActivationTable table, int16_t* units) {
+    for (size_t unit = 0; unit < count; ++unit) units[unit] = tableLogSigmoid(sumsQ12[unit], table);
 }
 
 #ifdef __SSE2__
@@ -150,7 +150,9 @@ struct FourInterpolations {
     __m128i above;
 };
 
-[[gnu::target("sse4.1")]] FourInterpolations interpolateFour(__m128i sumsQ12, TableGrid grid, ActivationTable table) {
+// Kept within the kernels' loops: called, it would fetch the table and the constants anew for every four units.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline FourInterpolations interpolateFour(__m128i sumsQ12, TableGrid grid,
+                                                                                        ActivationTable table) {
     const __m128i steps = _mm_srai_epi32(_mm_mullo_epi32(sumsQ12, _mm_set1_epi32(grid.inverseStepQ16)), 16);
     const __m128i entries = _mm_add_epi32(steps, _mm_set1_epi32(TableGrid::kZeroEntry));
     const __m128i lastInterval = _mm_set1_epi32(TableGrid::kLastInterval);
@@ -166,30 +168,37 @@ struct FourInterpolations {
     const __m128i lowerWeights = _mm_sub_epi32(_mm_set1_epi32(grid.stepQ12), _mm_srai_epi32(offsets, 16));
     constexpr int kUpperHalves = 0xAA;
     const __m128i weights = _mm_blend_epi16(lowerWeights, offsets, kUpperHalves);
-    return {_mm_madd_epi16(pairs, weights), _mm_cmplt_epi32(entries, _mm_setzero_si128()),
-            _mm_cmpgt_epi32(entries, lastInterval)};
+    // The sign spread over each lane marks the entries below the table, with no zero to compare with.
+    return {_mm_madd_epi16(pairs, weights), _mm_srai_epi32(entries, 31), _mm_cmpgt_epi32(entries, lastInterval)};
 }
 
 // The low 16 bits of each.
-[[gnu::target("sse4.1")]] void storeFourWrapped(__m128i values, int16_t* units) {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline void storeFourWrapped(__m128i values, int16_t* units) {
     const __m128i narrow = _mm_srai_epi32(_mm_slli_epi32(values, 16), 16);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(units), _mm_packs_epi32(narrow, narrow));
 }
 
-[[gnu::target("sse4.1")]] void fourSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
-    const FourInterpolations q24 = interpolateFour(sums, kSigmoidGrid, table);
-    const __m128i values = _mm_blendv_epi8(_mm_andnot_si128(q24.below, q24.values), _mm_set1_epi32(kOneQ24), q24.above);
-    storeFourWrapped(_mm_srai_epi32(values, kQ24ToQ12), units);
+[[gnu::target("sse4.1")]] void fourSigmoidsSimd(const int32_t* sumsQ12, size_t count, ActivationTable table,
+                                                int16_t* units) {
+    for (size_t unit = 0; unit < count; unit += kRowsAtOnce) {
+        const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12 + unit));
+        const FourInterpolations q24 = interpolateFour(sums, kSigmoidGrid, table);
+        const __m128i values =
+            _mm_blendv_epi8(_mm_andnot_si128(q24.below, q24.values), _mm_set1_epi32(kOneQ24), q24.above);
+        storeFourWrapped(_mm_srai_epi32(values, kQ24ToQ12), units + unit);
+    }
 }
 
-[[gnu::target("sse4.1")]] void fourLogSigmoidsSimd(const int32_t* sumsQ12, ActivationTable table, int16_t* units) {
-    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12));
-    const FourInterpolations interpolated = interpolateFour(sums, kLogSigmoidGrid, table);
-    const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kLowestNetScoreQ10));
-    const __m128i values =
-        _mm_blendv_epi8(_mm_srai_epi32(interpolated.values, kLogSigmoidToScore), belowTable, interpolated.below);
-    storeFourWrapped(_mm_andnot_si128(interpolated.above, values), units);
+[[gnu::target("sse4.1")]] void fourLogSigmoidsSimd(const int32_t* sumsQ12, size_t count, ActivationTable table,
+                                                   int16_t* units) {
+    for (size_t unit = 0; unit < count; unit += kRowsAtOnce) {
+        const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsQ12 + unit));
+        const FourInterpolations interpolated = interpolateFour(sums, kLogSigmoidGrid, table);
+        const __m128i belowTable = _mm_max_epi32(_mm_srai_epi32(sums, 2), _mm_set1_epi32(kLowestNetScoreQ10));
+        const __m128i values =
+            _mm_blendv_epi8(_mm_srai_epi32(interpolated.values, kLogSigmoidToScore), belowTable, interpolated.below);
+        storeFourWrapped(_mm_andnot_si128(interpolated.above, values), units + unit);
+    }
 }
 
 constexpr FixedKernel<int8_t> dotI16I8Simd = dotFixedSimd<int8_t>;

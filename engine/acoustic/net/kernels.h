@@ -24,8 +24,9 @@ template <class Weight>
 using FixedRowsKernel = void (*)(const int16_t* activations, const Weight* rows, size_t count, const uint16_t* scales,
                                  int32_t* sums);
 
-// Four units of a table activation at once: each is what tableSigmoid or tableLogSigmoid gives for its sum.
-using FourActivationsKernel = void (*)(const int32_t* sumsQ12, ActivationTable table, int16_t* units);
+// Units of a table activation four at a time, for a count that is a multiple of four: each is what tableSigmoid or
+// tableLogSigmoid gives for its sum. A layer passes many at once, which spares a call for each four.
+using FourActivationsKernel = void (*)(const int32_t* sumsQ12, size_t count, ActivationTable table, int16_t* units);
 
 int32_t dotI16I8(const int16_t* activations, const int8_t* weights, size_t count, uint16_t scale);
 int32_t dotI16I16(const int16_t* activations, const int16_t* weights, size_t count, uint16_t scale);

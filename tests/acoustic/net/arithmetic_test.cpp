@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "acoustic/net/activations.h"
 #include "acoustic/net/cpu_features.h"
 #include "acoustic/net/kernels.h"
@@ -90,7 +92,11 @@ void expectKernelsAgree(FixedKernel<Weight> plain, FixedKernel<Weight> simd, int
 template <class Weight>
 void expectFourRowsAgree(FixedKernel<Weight> oneRow, FixedRowsKernel<Weight> plain, FixedRowsKernel<Weight> simd) {
     const HeapPtr<ranState> random = ran_start(11);
-    for (size_t count = 0; count <= 40; ++count) {
+    // Every short length, and long ones on either side of the unrolled loop's blocks and of a hidden layer's width.
+    std::vector<size_t> counts(41);
+    std::iota(counts.begin(), counts.end(), 0);
+    counts.insert(counts.end(), {63, 64, 65, 71, 72, 129, 256, 263});
+    for (const size_t count : counts) {
         for (size_t offset = 0; offset < 16; offset += 5) {
             const auto activations = randomValues<int16_t>(*random, count);
             const auto weights = randomValues<Weight>(*random, offset + kRowsAtOnce * count);
@@ -140,17 +146,21 @@ TEST(Kernels, FourActivationsAgreeWithTheUnitFunctions) {
     const auto ownTable = randomValues<int16_t>(*random, kActivationTableLength);
     const ActivationTable tables[] = {dnnSigmoidTable(), dnnLogSigmoidTable(),
                                       ActivationTable(ownTable.data(), kActivationTableLength)};
+    // Runs of one four and of several, so that a kernel that keeps anything from one four to the next shows it.
+    constexpr size_t kRunLengths[] = {kRowsAtOnce, 3 * kRowsAtOnce, 16 * kRowsAtOnce};
     for (const ActivationTable table : tables) {
         for (const bool simd : {false, true}) {
-            for (size_t first = 0; first < sums.size(); first += kRowsAtOnce) {
-                int16_t sigmoids[kRowsAtOnce], logSigmoids[kRowsAtOnce];
-                selectFourSigmoids(simd)(&sums[first], table, sigmoids);
-                selectFourLogSigmoids(simd)(&sums[first], table, logSigmoids);
-                for (size_t unit = 0; unit < kRowsAtOnce; ++unit) {
-                    const int32_t sum = sums[first + unit];
-                    ASSERT_EQ(sigmoids[unit], tableSigmoid(sum, table)) << sum;
-                    ASSERT_EQ(logSigmoids[unit], tableLogSigmoid(sum, table)) << sum;
-                }
+            std::vector<int16_t> sigmoids(sums.size()), logSigmoids(sums.size());
+            size_t run = 0;
+            for (size_t first = 0; first < sums.size(); ++run) {
+                const size_t count = std::min(kRunLengths[run % std::size(kRunLengths)], sums.size() - first);
+                selectFourSigmoids(simd)(&sums[first], count, table, &sigmoids[first]);
+                selectFourLogSigmoids(simd)(&sums[first], count, table, &logSigmoids[first]);
+                first += count;
+            }
+            for (size_t unit = 0; unit < sums.size(); ++unit) {
+                ASSERT_EQ(sigmoids[unit], tableSigmoid(sums[unit], table)) << sums[unit];
+                ASSERT_EQ(logSigmoids[unit], tableLogSigmoid(sums[unit], table)) << sums[unit];
             }
         }
     }
