@@ -10,6 +10,63 @@ constexpr auto kArcOrder = [](NodeIndex a, NodeIndex b) { return a + 1 < b + 1; 
 
 }  // namespace
 
+ArcList& ArcList::operator=(const ArcList& other) {
+    if (this != &other) {
+        clear();
+        reserve(other.size());
+        std::copy(other.begin(), other.end(), begin());
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+ArcList::iterator ArcList::insert(const_iterator place, NodeIndex value) {
+    NodeIndex* const target = openGap(place, 1);
+    *target = value;
+    return target;
+}
+
+NodeIndex* ArcList::openGap(const_iterator place, size_t count) {
+    const auto offset = place - begin();
+    if (size_ + count > capacity_) moveToBlock(grownCapacity(size_ + count));
+    NodeIndex* const target = begin() + offset;
+    std::copy_backward(target, end(), end() + count);
+    size_ += static_cast<uint32_t>(count);
+    return target;
+}
+
+ArcList::iterator ArcList::erase(const_iterator first, const_iterator last) {
+    NodeIndex* const target = begin() + (first - begin());
+    std::copy(last, cend(), target);
+    size_ -= static_cast<uint32_t>(last - first);
+    return target;
+}
+
+// Only called to grow the list beyond its room, so a block always holds more than the inline entries.
+void ArcList::moveToBlock(size_t count) {
+    const int64_t bytes = bytesOf<NodeIndex>(count);
+    if (isInline()) {
+        auto* const block = static_cast<NodeIndex*>(heapAlloc(bytes));
+        std::copy_n(inline_, size_, block);
+        block_ = block;
+    } else {
+        block_ = static_cast<NodeIndex*>(heapRealloc(block_, bytes));
+    }
+    capacity_ = static_cast<uint32_t>(count);  // the heap refuses a block whose entries a 32-bit count cannot number
+}
+
+void ArcList::takeOver(ArcList& other) {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (other.isInline()) {
+        std::copy_n(other.inline_, size_, inline_);
+    } else {
+        block_ = other.block_;
+    }
+    other.size_ = 0;
+    other.capacity_ = kInlineCapacity;
+}
+
 void arcListAppend(ArcList& list, NodeIndex value) {
     if (!arcListContains(list, value)) list.push_back(value);
 }
