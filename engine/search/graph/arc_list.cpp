@@ -55,18 +55,6 @@ void ArcList::moveToBlock(size_t count) {
     capacity_ = static_cast<uint32_t>(count);  // the heap refuses a block whose entries a 32-bit count cannot number
 }
 
-void ArcList::takeOver(ArcList& other) {
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (other.isInline()) {
-        std::copy_n(other.inline_, size_, inline_);
-    } else {
-        block_ = other.block_;
-    }
-    other.size_ = 0;
-    other.capacity_ = kInlineCapacity;
-}
-
 void arcListAppend(ArcList& list, NodeIndex value) {
     if (!arcListContains(list, value)) list.push_back(value);
 }

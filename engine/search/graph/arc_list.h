@@ -139,7 +139,17 @@ private:
     size_t grownCapacity(size_t needed) const { return std::max<size_t>(needed, size_t{2} * capacity_); }
     void moveToBlock(size_t count);
     NodeIndex* openGap(const_iterator place, size_t count);  // the gap's entries are left to the caller
-    void takeOver(ArcList& other);
+    void takeOver(ArcList& other) {
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        if (other.isInline()) {
+            std::copy_n(other.inline_, size_, inline_);
+        } else {
+            block_ = other.block_;
+        }
+        other.size_ = 0;
+        other.capacity_ = kInlineCapacity;
+    }
     void releaseBlock() {
         if (!isInline()) heapFree(block_);
     }
