@@ -149,14 +149,18 @@ void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeInd
     }
 }
 
-// Most phones get one state for each position on the way through, and the old nodes stay until the renumbering.
-// Making room for that many at once spares moving every node each time the array grows.
+// Most phones get one state for each position on the way through, a phone that may end the graph one more for its
+// ending, and each distinct phone a label node; the old nodes stay until the renumbering. Making room for that many
+// at once spares moving every node each time the array grows.
 size_t expectedNodeCount(const Graph& graph, NamesList models) {
     size_t count = graph.nodes.size();
+    HeapSet<std::pair<uint16_t, uint32_t>> phones;
     for (const Node& node : graph.nodes) {
-        if (node.isPhone()) count += positionCountOf(models[node.modelIndex]->phones[node.scratch]);
+        if (!node.isPhone()) continue;
+        count += positionCountOf(models[node.modelIndex]->phones[node.scratch]) + size_t{node.isExit()};
+        phones.emplace(node.modelIndex, node.label);
     }
-    return count;
+    return count + phones.size();
 }
 
 // Expands phone after phone. Nodes keep their indices until all are done, and are then renumbered once.
