@@ -37,22 +37,42 @@ NodeIndex* ArcList::openGap(const_iterator place, size_t count) {
 
 ArcList::iterator ArcList::erase(const_iterator first, const_iterator last) {
     NodeIndex* const target = begin() + (first - begin());
+    const auto count = static_cast<uint32_t>(last - first);
+    const bool headIsShorter = first - cbegin() < cend() - last;
+    if (!isInline() && headIsShorter && capacity_ - count > kInlineCapacity) {
+        std::copy_backward(begin(), target, target + count);
+        frontGap() += count;
+        capacity_ -= count;
+        size_ -= count;
+        return target + count;
+    }
     std::copy(last, cend(), target);
-    size_ -= static_cast<uint32_t>(last - first);
+    size_ -= count;
     return target;
 }
 
 // Only called to grow the list beyond its room, so a block always holds more than the inline entries.
 void ArcList::moveToBlock(size_t count) {
-    const int64_t bytes = bytesOf<NodeIndex>(count);
+    const int64_t bytes = bytesOf<NodeIndex>(count + 1);
     if (isInline()) {
         auto* const block = static_cast<NodeIndex*>(heapAlloc(bytes));
-        std::copy_n(inline_, size_, block);
+        block[0] = 0;
+        std::copy_n(inline_, size_, block + 1);
         block_ = block;
     } else {
+        closeFrontGap();
+        if (count <= capacity_) return;
         block_ = static_cast<NodeIndex*>(heapRealloc(block_, bytes));
     }
     capacity_ = static_cast<uint32_t>(count);  // the heap refuses a block whose entries a 32-bit count cannot number
+}
+
+void ArcList::closeFrontGap() {
+    const uint32_t gap = frontGap();
+    if (gap == 0) return;
+    std::copy(begin(), end(), block_ + 1);
+    frontGap() = 0;
+    capacity_ += gap;
 }
 
 void arcListAppend(ArcList& list, NodeIndex value) {

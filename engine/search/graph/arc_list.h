@@ -27,6 +27,10 @@ constexpr bool isNode(NodeIndex index) { return index < kGraphEnd; }
 // A vector of node indices with the interface the graph code uses. Its entries lie side by side, inline or in the
 // block, so iterators are pointers; as with a vector, growing the list invalidates them.
 //
+// Erasing near the front of a long list moves the entries before the place, not the many behind it: the block then
+// keeps a gap before its first entry. Freeing a node takes it out of the lists of all its neighbours, and in a sorted
+// list an old node sits near the front.
+//
 // In a node's list no entry occurs twice. A sorted list has the start first, then the nodes ascending, then the end.
 class ArcList {
 public:
@@ -60,11 +64,11 @@ public:
     ~ArcList() { releaseBlock(); }
 
     size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
+    size_t capacity() const { return capacity_; }  // from the first entry on
     bool empty() const { return size_ == 0; }
 
-    NodeIndex* data() { return isInline() ? inline_ : block_; }
-    const NodeIndex* data() const { return isInline() ? inline_ : block_; }
+    NodeIndex* data() { return isInline() ? inline_ : block_ + 1 + block_[0]; }
+    const NodeIndex* data() const { return isInline() ? inline_ : block_ + 1 + block_[0]; }
     iterator begin() { return data(); }
     iterator end() { return data() + size_; }
     const_iterator begin() const { return data(); }
@@ -138,6 +142,8 @@ private:
     bool isInline() const { return capacity_ == kInlineCapacity; }
     size_t grownCapacity(size_t needed) const { return std::max<size_t>(needed, size_t{2} * capacity_); }
     void moveToBlock(size_t count);
+    void closeFrontGap();
+    uint32_t& frontGap() { return block_[0]; }
     NodeIndex* openGap(const_iterator place, size_t count);  // the gap's entries are left to the caller
     void takeOver(ArcList& other) {
         size_ = other.size_;
@@ -155,10 +161,11 @@ private:
     }
 
     uint32_t size_ = 0;
-    uint32_t capacity_ = kInlineCapacity;  // a block always holds more than the inline entries
+    uint32_t capacity_ =
+        kInlineCapacity;  // in a block always more than the inline entries, so this tells the two apart
     union {
         NodeIndex inline_[kInlineCapacity];
-        NodeIndex* block_;
+        NodeIndex* block_;  // its first word counts the free entries before the first entry
     };
 };
 

@@ -49,14 +49,16 @@ TEST(ArcList, EditsAsAVectorDoes) {
             case 4:
                 if (!reference.empty()) {
                     const size_t place = below(reference.size() - 1);
-                    list.erase(list.begin() + place);
+                    const auto next = list.erase(list.begin() + place);
+                    EXPECT_EQ(next - list.begin(), static_cast<ptrdiff_t>(place));
                     reference.erase(reference.begin() + place);
                 }
                 break;
             case 5: {
                 const size_t first = below(reference.size());
                 const size_t last = first + below(reference.size() - first);
-                list.erase(list.begin() + first, list.begin() + last);
+                const auto next = list.erase(list.begin() + first, list.begin() + last);
+                EXPECT_EQ(next - list.begin(), static_cast<ptrdiff_t>(first));
                 reference.erase(reference.begin() + first, reference.begin() + last);
                 break;
             }
