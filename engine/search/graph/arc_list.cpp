@@ -21,12 +21,12 @@ ArcList& ArcList::operator=(const ArcList& other) {
 }
 
 ArcList::iterator ArcList::insert(const_iterator place, NodeIndex value) {
-    NodeIndex* const target = openGap(place, 1);
+    NodeIndex* const target = makeRoomAt(place, 1);
     *target = value;
     return target;
 }
 
-NodeIndex* ArcList::openGap(const_iterator place, size_t count) {
+NodeIndex* ArcList::makeRoomAt(const_iterator place, size_t count) {
     const auto offset = place - begin();
     if (size_ + count > capacity_) moveToBlock(grownCapacity(size_ + count));
     NodeIndex* const target = begin() + offset;
@@ -35,6 +35,8 @@ NodeIndex* ArcList::openGap(const_iterator place, size_t count) {
     return target;
 }
 
+// Where fewer entries stand before the erased ones than behind them, a block moves those before and lets its gap grow.
+// It never lets its room shrink to the inline entries' count, or it would pass for an inline list.
 ArcList::iterator ArcList::erase(const_iterator first, const_iterator last) {
     NodeIndex* const target = begin() + (first - begin());
     const auto count = static_cast<uint32_t>(last - first);
@@ -53,7 +55,7 @@ ArcList::iterator ArcList::erase(const_iterator first, const_iterator last) {
 
 // Only called to grow the list beyond its room, so a block always holds more than the inline entries.
 void ArcList::moveToBlock(size_t count) {
-    const int64_t bytes = bytesOf<NodeIndex>(count + 1);
+    const int64_t bytes = bytesOf<NodeIndex>(count + 1);  // and the word that counts the gap
     if (isInline()) {
         auto* const block = static_cast<NodeIndex*>(heapAlloc(bytes));
         block[0] = 0;

@@ -111,7 +111,7 @@ public:
                 return insert(place, copy.begin(), copy.end());
             }
         }
-        NodeIndex* const target = openGap(place, static_cast<size_t>(std::distance(first, last)));
+        NodeIndex* const target = makeRoomAt(place, static_cast<size_t>(std::distance(first, last)));
         std::copy(first, last, target);
         return target;
     }
@@ -144,7 +144,7 @@ private:
     void moveToBlock(size_t count);
     void closeFrontGap();
     uint32_t& frontGap() { return block_[0]; }
-    NodeIndex* openGap(const_iterator place, size_t count);  // the gap's entries are left to the caller
+    NodeIndex* makeRoomAt(const_iterator place, size_t count);  // the new entries are left to the caller
     void takeOver(ArcList& other) {
         size_ = other.size_;
         capacity_ = other.capacity_;
@@ -161,8 +161,8 @@ private:
     }
 
     uint32_t size_ = 0;
-    uint32_t capacity_ =
-        kInlineCapacity;  // in a block always more than the inline entries, so this tells the two apart
+    // A block always has room for more than the inline entries, so this also tells the two apart.
+    uint32_t capacity_ = kInlineCapacity;
     union {
         NodeIndex inline_[kInlineCapacity];
         NodeIndex* block_;  // its first word counts the free entries before the first entry
