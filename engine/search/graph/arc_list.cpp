@@ -10,6 +10,73 @@ constexpr auto kArcOrder = [](NodeIndex a, NodeIndex b) { return a + 1 < b + 1; 
 
 }  // namespace
 
+ArcList& ArcList::operator=(const ArcList& other) {
+    if (this != &other) {
+        clear();
+        reserve(other.size());
+        std::copy(other.begin(), other.end(), begin());
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+ArcList::iterator ArcList::insert(const_iterator place, NodeIndex value) {
+    NodeIndex* const target = makeRoomAt(place, 1);
+    *target = value;
+    return target;
+}
+
+NodeIndex* ArcList::makeRoomAt(const_iterator place, size_t count) {
+    const auto offset = place - begin();
+    if (size_ + count > capacity_) moveToBlock(grownCapacity(size_ + count));
+    NodeIndex* const target = begin() + offset;
+    std::copy_backward(target, end(), end() + count);
+    size_ += static_cast<uint32_t>(count);
+    return target;
+}
+
+// Where fewer entries stand before the erased ones than behind them, a block moves those before and lets its gap grow.
+// It never lets its room shrink to the inline entries' count, or it would pass for an inline list.
+ArcList::iterator ArcList::erase(const_iterator first, const_iterator last) {
+    NodeIndex* const target = begin() + (first - begin());
+    const auto count = static_cast<uint32_t>(last - first);
+    const bool headIsShorter = first - cbegin() < cend() - last;
+    if (!isInline() && headIsShorter && capacity_ - count > kInlineCapacity) {
+        std::copy_backward(begin(), target, target + count);
+        frontGap() += count;
+        capacity_ -= count;
+        size_ -= count;
+        return target + count;
+    }
+    std::copy(last, cend(), target);
+    size_ -= count;
+    return target;
+}
+
+// Only called to grow the list beyond its room, so a block always holds more than the inline entries.
+void ArcList::moveToBlock(size_t count) {
+    const int64_t bytes = bytesOf<NodeIndex>(count + 1);  // and the word that counts the gap
+    if (isInline()) {
+        auto* const block = static_cast<NodeIndex*>(heapAlloc(bytes));
+        block[0] = 0;
+        std::copy_n(inline_, size_, block + 1);
+        block_ = block;
+    } else {
+        closeFrontGap();
+        if (count <= capacity_) return;
+        block_ = static_cast<NodeIndex*>(heapRealloc(block_, bytes));
+    }
+    capacity_ = static_cast<uint32_t>(count);  // the heap refuses a block whose entries a 32-bit count cannot number
+}
+
+void ArcList::closeFrontGap() {
+    const uint32_t gap = frontGap();
+    if (gap == 0) return;
+    std::copy(begin(), end(), block_ + 1);
+    frontGap() = 0;
+    capacity_ += gap;
+}
+
 void arcListAppend(ArcList& list, NodeIndex value) {
     if (!arcListContains(list, value)) list.push_back(value);
 }

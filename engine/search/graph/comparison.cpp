@@ -45,7 +45,7 @@ bool neighboursPairUp(const ArcList& neighbours, ArcList counterparts, const Can
 bool narrowDown(Candidates& candidates, const Graph& a, const Graph& b) {
     const Candidates before = candidates;
     for (NodeIndex inA = 0; inA < a.nodeCount(); ++inA) {
-        std::erase_if(candidates[inA], [&](NodeIndex inB) {
+        erase_if(candidates[inA], [&](NodeIndex inB) {
             return !neighboursPairUp(a[inA].successors, b[inB].successors, before) ||
                    !neighboursPairUp(a[inA].predecessors, b[inB].predecessors, before);
         });

@@ -32,7 +32,7 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
         for (NodeIndex& entry : list) {
             if (isNode(entry)) entry = newIndex[entry];
         }
-        if (dropsAny) std::erase(list, kDropped);
+        if (dropsAny) erase(list, kDropped);
     };
     HeapVector<Node> nodes;
     nodes.reserve(order.size());

@@ -139,7 +139,7 @@ private:
 
     ArcList pathSuccessors(NodeIndex index) const {
         ArcList successors = graph_[index].successors;
-        std::erase_if(successors, [this](NodeIndex successor) { return !graph_.isState(successor); });
+        erase_if(successors, [this](NodeIndex successor) { return !graph_.isState(successor); });
         return successors;
     }
 

@@ -140,9 +140,9 @@ private:
     void placeFromNode(NodeIndex bound, NodeIndex root) {
         waiting_[root] = false;
         placed_ = {root};
-        pending_ = graph_[root].successors;
+        pending_.assign(graph_[root].successors.begin(), graph_[root].successors.end());
         release(bound, &Node::predecessors, &Node::successors);
-        pending_ = graph_[root].predecessors;
+        pending_.assign(graph_[root].predecessors.begin(), graph_[root].predecessors.end());
         release(bound, &Node::successors, &Node::predecessors);
     }
 

@@ -29,7 +29,7 @@ void PhoneEditor::prependWordLabel(NodeIndex index, NodeIndex word) {
 
 ArcList PhoneEditor::following(NodeIndex index) const {
     ArcList successors = graph_[index].successors;
-    std::erase_if(successors, [this](NodeIndex successor) { return graph_.isWord(successor); });
+    erase_if(successors, [this](NodeIndex successor) { return graph_.isWord(successor); });
     return successors;
 }
 

@@ -149,6 +149,20 @@ void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeInd
     }
 }
 
+// Most phones get one state for each position on the way through, a phone that may end the graph one more for its
+// ending, and each distinct phone a label node; the old nodes stay until the renumbering. Making room for that many
+// at once spares moving every node each time the array grows.
+size_t expectedNodeCount(const Graph& graph, NamesList models) {
+    size_t count = graph.nodes.size();
+    HeapSet<std::pair<uint16_t, uint32_t>> phones;
+    for (const Node& node : graph.nodes) {
+        if (!node.isPhone()) continue;
+        count += positionCountOf(models[node.modelIndex]->phones[node.scratch]) + size_t{node.isExit()};
+        phones.emplace(node.modelIndex, node.label);
+    }
+    return count + phones.size();
+}
+
 // Expands phone after phone. Nodes keep their indices until all are done, and are then renumbered once.
 class Expander {
 public:
@@ -203,6 +217,7 @@ bool applyAcousticModel(Graph& graph, NamesList models, errorStatus& status, Lab
         if (node.isPhone() && !resolvePhone(node, models, status)) return false;
     }
 
+    graph.nodes.reserve(expectedNodeCount(graph, models));
     Expander expander(graph, models, labelOn);
     const NodeIndex givenNodes = graph.nodeCount();
     for (NodeIndex index = 0; index < givenNodes; ++index) {
