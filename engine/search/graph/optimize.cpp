@@ -107,24 +107,6 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
     return order;
 }
 
-// Puts the node that the order names at each place, in place: a second array of millions of nodes would raise the
-// peak of memory.
-void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
-    HeapVector<uint8_t> isPlaced(nodes.size());
-    for (NodeIndex start = 0; start < nodes.size(); ++start) {
-        if (isPlaced[start]) continue;
-        Node held = std::move(nodes[start]);
-        NodeIndex place = start;
-        for (NodeIndex from = order[place]; from != start; from = order[place]) {
-            nodes[place] = std::move(nodes[from]);
-            isPlaced[place] = true;
-            place = from;
-        }
-        nodes[place] = std::move(held);
-        isPlaced[place] = true;
-    }
-}
-
 // Gives the nodes, placed in the order of their states, the arcs of those states, with sorted lists.
 void linkInOrder(HeapVector<Node>& nodes, stateVector& states, std::span<const NodeIndex> order) {
     HeapVector<NodeIndex> placeOf(order.size());
