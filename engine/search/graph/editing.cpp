@@ -43,8 +43,10 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
         if (dropsAny) std::erase(list, kDropped);
     };
     // Most orders only drop nodes or only move them, which is done within the array: a second one of millions of
-    // nodes would cost as many page faults.
-    if (std::is_sorted(order.begin(), order.end())) {
+    // nodes would cost as many page faults. Where many are dropped, a new array spares the memory they held.
+    constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes
+    const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
+    if (dropsFew && std::is_sorted(order.begin(), order.end())) {
         closeUpNodes(graph.nodes, order);
     } else if (!dropsAny) {
         moveIntoOrder(graph.nodes, order);
