@@ -19,6 +19,14 @@ bool keepsEveryNode(std::span<const NodeIndex> order, NodeIndex nodeCount) {
     return true;
 }
 
+// Moves the nodes that an ascending order keeps down over those that it drops.
+void closeUpNodes(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+    for (NodeIndex place = 0; place < order.size(); ++place) {
+        if (order[place] != place) nodes[place] = std::move(nodes[order[place]]);
+    }
+    nodes.erase(nodes.begin() + static_cast<ptrdiff_t>(order.size()), nodes.end());
+}
+
 // Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
 void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     // Many orders keep every node where it is, and moving millions of nodes to where they were costs much.
@@ -34,14 +42,24 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
         }
         if (dropsAny) erase(list, kDropped);
     };
-    HeapVector<Node> nodes;
-    nodes.reserve(order.size());
-    for (const NodeIndex index : order) {
-        Node& node = nodes.emplace_back(std::move(graph[index]));
+    // Most orders only drop nodes or only move them, which is done within the array: a second one of millions of
+    // nodes would cost as many page faults. Where many are dropped, a new array spares the memory they held.
+    constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes
+    const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
+    if (dropsFew && std::is_sorted(order.begin(), order.end())) {
+        closeUpNodes(graph.nodes, order);
+    } else if (!dropsAny) {
+        moveIntoOrder(graph.nodes, order);
+    } else {
+        HeapVector<Node> nodes;
+        nodes.reserve(order.size());
+        for (const NodeIndex index : order) nodes.push_back(std::move(graph[index]));
+        graph.nodes = std::move(nodes);
+    }
+    for (Node& node : graph.nodes) {
         renumberArcs(node.successors);
         renumberArcs(node.predecessors);
     }
-    graph.nodes = std::move(nodes);
 }
 
 template <class Predicate>
@@ -91,6 +109,22 @@ HeapVector<bool> reachedFrom(const Graph& graph, bool (Node::*touchesBoundary)()
 }
 
 }  // namespace
+
+void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+    HeapVector<uint8_t> isPlaced(nodes.size());
+    for (NodeIndex start = 0; start < nodes.size(); ++start) {
+        if (isPlaced[start]) continue;
+        Node held = std::move(nodes[start]);
+        NodeIndex place = start;
+        for (NodeIndex from = order[place]; from != start; from = order[place]) {
+            nodes[place] = std::move(nodes[from]);
+            isPlaced[place] = true;
+            place = from;
+        }
+        nodes[place] = std::move(held);
+        isPlaced[place] = true;
+    }
+}
 
 void permuteGraphNodes(Graph& graph, std::span<const NodeIndex> order) {
     if (std::is_sorted(order.begin(), order.end())) return;

@@ -8,6 +8,10 @@ namespace zyn {
 // Node order[k] becomes node k. The order names each of the first order.size() nodes once; the others stay.
 void permuteGraphNodes(Graph& graph, std::span<const NodeIndex> order);
 
+// Puts node order[k] at place k, arcs and all, within the array and without renumbering the arcs. The order names
+// every node once.
+void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order);
+
 // Moves the nodes that have one of these kind flags behind all others.
 void gatherNodesOfKind(Graph& graph, uint16_t kindMask);
 

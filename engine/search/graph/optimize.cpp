@@ -107,24 +107,6 @@ HeapVector<NodeIndex> orderOfMemberSets(const stateVector& states, NodeIndex nod
     return order;
 }
 
-// Puts the node that the order names at each place, in place: a second array of millions of nodes would raise the
-// peak of memory.
-void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
-    HeapVector<uint8_t> isPlaced(nodes.size());
-    for (NodeIndex start = 0; start < nodes.size(); ++start) {
-        if (isPlaced[start]) continue;
-        Node held = std::move(nodes[start]);
-        NodeIndex place = start;
-        for (NodeIndex from = order[place]; from != start; from = order[place]) {
-            nodes[place] = std::move(nodes[from]);
-            isPlaced[place] = true;
-            place = from;
-        }
-        nodes[place] = std::move(held);
-        isPlaced[place] = true;
-    }
-}
-
 // Gives the nodes, placed in the order of their states, the arcs of those states, with sorted lists.
 void linkInOrder(HeapVector<Node>& nodes, stateVector& states, std::span<const NodeIndex> order) {
     HeapVector<NodeIndex> placeOf(order.size());
@@ -372,9 +354,9 @@ private:
 // first rank and the rank after its last. That keeps the sets small to hash, compare and store.
 class SubsetConstruction {
 public:
-    SubsetConstruction(const Graph& graph, uint16_t labelMask)
+    SubsetConstruction(const Graph& graph, uint16_t labelMask, Partition tokens)
         : graph_(graph),
-          tokens_(groupByToken(graph, labelMask)),
+          tokens_(std::move(tokens)),
           order_(tokens_),
           targets_(graph, labelMask, order_),
           reached_(order_.size()),
@@ -539,16 +521,55 @@ void tidyAsRebuilt(Graph& graph) {
     sortGraphArcs(graph);
 }
 
+// Whether the subset construction would make every node a state of its own: each can be reached, and neither the start
+// nor any node leads to two nodes of one token. Label nodes must lead nowhere, as the construction takes them to.
+bool givesEveryNodeAState(const Graph& graph, const Partition& tokens, uint16_t labelMask) {
+    HeapVector<NodeIndex> lastLeadingTo(tokens.blockCount(), kGraphEnd);  // by token
+    HeapVector<uint8_t> isReached(graph.nodeCount());
+    HeapVector<NodeIndex> pending;
+    const auto reachAll = [&](NodeIndex from, std::span<const NodeIndex> targets) {
+        for (const NodeIndex target : targets) {
+            if (!isNode(target)) continue;
+            if (std::exchange(lastLeadingTo[tokens.blockOf(target)], from) == from) return false;
+            if (!std::exchange(isReached[target], true)) pending.push_back(target);
+        }
+        return true;
+    };
+    if (!reachAll(kGraphStart, entryNodes(graph))) return false;
+    for (size_t next = 0; next < pending.size(); ++next) {
+        const Node& node = graph[pending[next]];
+        if (node.flags & labelMask) {
+            if (std::ranges::any_of(node.successors, isNode)) return false;
+        } else if (!reachAll(pending[next], node.successors)) {
+            return false;
+        }
+    }
+    return pending.size() == graph.nodeCount();
+}
+
+// Where every node would be a state of its own, the rebuild gives the graph back as tidyAsRebuilt leaves it, and that
+// costs much less. Such a construction never exceeds its allowance: for each node it spends less than four times what
+// the node takes.
+bool tidyIfDeterministic(Graph& graph, const Partition& tokens, uint16_t labelMask) {
+    if (!givesEveryNodeAState(graph, tokens, labelMask)) return false;
+    tidyAsRebuilt(graph);
+    return true;
+}
+
 // Leaves the target untouched when it fails.
-bool determinizeInto(Graph& target, const Graph& source) {
-    std::optional<stateVector> states = SubsetConstruction(source, labelNodeMask(source)).run();
+bool determinizeInto(Graph& target, const Graph& source, uint16_t labelMask, Partition tokens) {
+    std::optional<stateVector> states = SubsetConstruction(source, labelMask, std::move(tokens)).run();
     if (states) rebuildFromStates(target, source, std::move(*states));
     return states.has_value();
 }
 
 }  // namespace
 
-bool determinizeGraph(Graph& graph) { return determinizeInto(graph, graph); }
+bool determinizeGraph(Graph& graph) {
+    const uint16_t labelMask = labelNodeMask(graph);
+    Partition tokens = groupByToken(graph, labelMask);
+    return tidyIfDeterministic(graph, tokens, labelMask) || determinizeInto(graph, graph, labelMask, std::move(tokens));
+}
 
 void minimizeGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
@@ -574,12 +595,21 @@ bool determinizeAndMinimize(Graph& graph) {
 }
 
 void optimizeGraph(Graph& graph) {
+    const uint16_t labelMask = labelNodeMask(graph);
+    const SortMode mode = labelMask & kPhoneNode ? SortMode::kStates : SortMode::kPhones;
+    Partition tokens = groupByToken(graph, labelMask);
+    // Minimising never adds nodes, so a graph that is deterministic already is optimised in place.
+    if (tidyIfDeterministic(graph, tokens, labelMask)) {
+        minimizeGraph(graph);
+        sortGraphNodes(graph, mode);
+        return;
+    }
     // Built beside the graph rather than in a copy of it, which would copy every list only to let it go.
     Graph optimized{.nodes = {}, .pool = graph.pool, .name = graph.name};
-    if (!determinizeInto(optimized, graph)) return;
+    if (!determinizeInto(optimized, graph, labelMask, std::move(tokens))) return;
     minimizeGraph(optimized);
     if (optimized.nodeCount() > graph.nodeCount()) return;
-    sortGraphNodes(optimized, labelNodeMask(graph) & kPhoneNode ? SortMode::kStates : SortMode::kPhones);
+    sortGraphNodes(optimized, mode);
     graph = std::move(optimized);
 }
 

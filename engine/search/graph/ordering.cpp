@@ -282,8 +282,15 @@ void sortGraphNodes(Graph& graph, SortMode mode) {
     const NodeIndex end = endOfRange(graph, sortsPhones ? &Graph::isPhone : &Graph::isState);
     if (end == 0) return;
 
+    // Where no arc leads back, nothing waits for a loop node, and the sweeps take the nodes in their own order.
     NodeIndex bound = end;
-    while (keepsLoops && bound > 0 && !hasBackArc(graph, bound - 1, end)) --bound;
+    while (bound > 0 && !hasBackArc(graph, bound - 1, end)) --bound;
+    if (bound == 0) {
+        for (NodeIndex index = 0; index < end; ++index) graph[index].flags &= ~kPlacementMark;
+        sortGraphArcs(graph);
+        return;
+    }
+    if (!keepsLoops) bound = end;
 
     HeapVector<NodeIndex> order = Placement(graph, 0, end, Allowance(graphBytes(graph))).breakLoops(bound);
     Placement(graph, 0, end).completeOrder(order);

@@ -43,16 +43,22 @@ uint64_t countJoiningArcs(const Graph& outline, std::span<const Ports> ports) {
     return count;
 }
 
-// Carries the outline's arcs over to the ports.
+// Carries the outline's arcs over to the ports, and sorts the ports' lists. The arcs within a subgraph and those that
+// the outline gives mostly come sorted each, and long, so they are sorted apart and merged.
 void joinPorts(Graph& graph, const Graph& outline, std::span<const Ports> ports) {
+    ArcList joined;
     const auto extend = [&](ArcList& list, const ArcList& neighbours, ArcList Ports::*facing) {
+        joined.clear();
         for (const NodeIndex neighbour : neighbours) {
             if (!isNode(neighbour)) {
-                list.push_back(neighbour);
+                joined.push_back(neighbour);
             } else {
-                list.insert(list.end(), (ports[neighbour].*facing).begin(), (ports[neighbour].*facing).end());
+                joined.insert(joined.end(), (ports[neighbour].*facing).begin(), (ports[neighbour].*facing).end());
             }
         }
+        arcListSort(list);
+        arcListSort(joined);
+        arcListMergeSorted(list, joined);
     };
     for (NodeIndex index = 0; index < outline.nodeCount(); ++index) {
         const Node& node = outline[index];

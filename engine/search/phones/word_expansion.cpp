@@ -1,5 +1,7 @@
 #include "search/phones/word_expansion.h"
 
+#include <optional>
+
 #include "search/grammar/syntax.h"
 #include "search/graph/allowance.h"
 #include "search/graph/editing.h"
@@ -38,6 +40,7 @@ public:
 
     // False when the graph would exceed the allowance.
     bool expand(NodeIndex word, const Graph& pronunciation, std::string_view afterName) {
+        std::erase_if(graph_[word].successors, [&](NodeIndex successor) { return isFreed(successor); });
         const NodeIndex firstPhone = graph_.nodeCount();
         const Edges edges = appendPhones(pronunciation, words_[word]);
         const NodeIndex endOfPhones = graph_.nodeCount();
@@ -104,8 +107,28 @@ private:
                 if (predecessor != word) graph_.addSortedArc(predecessor, phone);
             }
         }
-        freeNodeSlot(graph_, word);
+        freePlaceholder(word);
     }
+
+    // Placeholders are freed in the order of their indices, below those of all phones, so each begins the successor
+    // lists of its predecessors, and those can run on for thousands of entries: taking it out of each would move all
+    // the rest. Where prefixes are shared, which reads those lists only to find siblings, it stays there as a freed
+    // slot, which no phone is like, until finish() drops it; a placeholder drops it from its own list before use.
+    void freePlaceholder(NodeIndex word) {
+        if (options_.labelOnFirstPhone) return freeNodeSlot(graph_, word);
+        for (const NodeIndex successor : graph_[word].successors) {
+            if (isNode(successor)) arcListRemove(graph_[successor].predecessors, word);
+        }
+        graph_[word] = Node{};
+        graph_[word].label = kNoLabel;
+    }
+
+    // No placeholder, freed or waiting, is like a phone; they come first in a sorted list.
+    std::span<const NodeIndex> phonesAmong(const ArcList& siblings) const {
+        return {std::lower_bound(siblings.begin(), siblings.end(), words_.nodeCount()), siblings.end()};
+    }
+
+    bool isFreed(NodeIndex index) const { return isNode(index) && graph_[index].isFreeSlot(); }
 
     std::string_view labelText(NodeIndex word, std::string_view afterName) const {
         if (!options_.tagsAsLabels || !afterName.starts_with('%')) return words_.wordText(word);
@@ -124,12 +147,14 @@ private:
         const bool bySuffix = options_.labelOnFirstPhone;
         const auto merge = bySuffix ? mergeSuffixNodes : mergePrefixNodes;
         triedFor_.resize(graph_.nodeCount(), kGraphEnd);
-        const ArcList* tried = nullptr;
+        std::optional<std::span<const NodeIndex>> tried;
         for (const NodeIndex parent : bySuffix ? graph_[phone].successors : graph_[phone].predecessors) {
             if (!isNode(parent)) continue;
-            const ArcList& siblings = bySuffix ? graph_[parent].predecessors : graph_[parent].successors;
-            if (tried && *tried == siblings) continue;  // in a loop, the parents tend to have the same children
-            tried = &siblings;
+            const std::span<const NodeIndex> siblings =
+                bySuffix ? std::span(graph_[parent].predecessors) : phonesAmong(graph_[parent].successors);
+            // In a loop, the parents tend to have the same children.
+            if (tried && std::ranges::equal(*tried, siblings)) continue;
+            tried = siblings;
             for (const NodeIndex sibling : siblings) {
                 if (sibling >= phone || std::exchange(triedFor_[sibling], phone) == phone) continue;
                 if (merge(graph_, sibling, phone)) return;

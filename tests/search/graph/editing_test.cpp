@@ -44,6 +44,21 @@ TEST(GraphOrdering, PutsTheBestLoopNodeFirst) {
     }
 }
 
+// Without loops the order stays as it is; the marks go and the lists are sorted all the same.
+TEST(GraphOrdering, KeepsTheOrderOfAGraphWhoseArcsAllLeadForward) {
+    for (const SortMode mode : {SortMode::kStates, SortMode::kStatesKeepingLoops}) {
+        Graph graph =
+            sketchGraph("abcd", {{2, 3}, {1, 3}, {0, 3}, {1, 2}, {0, 1}, {kStart, 1}, {kStart, 0}, {3, kEnd}});
+        for (Node& node : graph.nodes) node.flags |= kPlacementMark;
+        sortGraphNodes(graph, mode);
+        EXPECT_EQ(lettersOf(graph), "abcd");
+        EXPECT_EQ(graph[0].successors, (ArcList{1, 3}));
+        EXPECT_EQ(graph[1].predecessors, (ArcList{kStart, 0}));
+        EXPECT_EQ(graph[3].predecessors, (ArcList{0, 1, 2}));
+        for (const Node& node : graph.nodes) EXPECT_FALSE(node.flags & kPlacementMark);
+    }
+}
+
 TEST(GraphOrdering, OnlyTheLeadingLoopNodesHaveArcsLeadingBack) {
     std::mt19937 random(4);
     for (int round = 0; round < 200; ++round) {

@@ -163,7 +163,30 @@ Graph loopsBeforeLayers(std::mt19937& random, NodeIndex loopCount, NodeIndex wid
 }
 
 // The word ids follow the order of the nodes, so the order is part of the result: the states come in the order of
-// their sets of members.
+// their sets of members. They keep no marks.
+void expectPlainSubsetsInOrder(Graph graph) {
+    std::set<std::vector<NodeIndex>> entrySets;
+    const PlainSubsets subsets = plainSubsets(graph, entrySets);
+    std::map<std::vector<NodeIndex>, NodeIndex> placeOf;
+    for (const auto& [members, subset] : subsets) placeOf.emplace(members, static_cast<NodeIndex>(placeOf.size()));
+
+    ASSERT_TRUE(determinizeGraph(graph));
+    ASSERT_EQ(graph.nodeCount(), subsets.size());
+    for (const auto& [members, subset] : subsets) {
+        const Node& node = graph[placeOf[members]];
+        ArcList successors;
+        for (const std::vector<NodeIndex>& next : subset.next) successors.push_back(placeOf[next]);
+        std::ranges::sort(successors);
+        if (subset.isFinal) successors.push_back(kGraphEnd);
+        ASSERT_EQ(node.label, subset.label);
+        ASSERT_EQ(node.successors, successors);
+        ASSERT_EQ(node.isEntry(), entrySets.contains(members));
+        ASSERT_EQ(node.flags, 0);
+        ASSERT_EQ(node.scratch, 0u);
+    }
+    expectSoundArcs(graph);
+}
+
 TEST(GraphOptimization, DeterminisedStatesComeInTheOrderOfTheirMemberSets) {
     struct Shape {
         NodeIndex loopCount, width, layerCount;
@@ -172,25 +195,49 @@ TEST(GraphOptimization, DeterminisedStatesComeInTheOrderOfTheirMemberSets) {
     std::mt19937 random(7);
     for (const Shape shape : {Shape{1, 3, 4, 2}, Shape{3, 40, 6, 5}, Shape{2, 300, 5, 20}, Shape{4, 1000, 3, 1}}) {
         SCOPED_TRACE(shape.width);
-        Graph graph = loopsBeforeLayers(random, shape.loopCount, shape.width, shape.layerCount, shape.arcsPerNode);
-        std::set<std::vector<NodeIndex>> entrySets;
-        const PlainSubsets subsets = plainSubsets(graph, entrySets);
-        std::map<std::vector<NodeIndex>, NodeIndex> placeOf;
-        for (const auto& [members, subset] : subsets) placeOf.emplace(members, static_cast<NodeIndex>(placeOf.size()));
-
-        ASSERT_TRUE(determinizeGraph(graph));
-        ASSERT_EQ(graph.nodeCount(), subsets.size());
-        for (const auto& [members, subset] : subsets) {
-            const Node& node = graph[placeOf[members]];
-            ArcList successors;
-            for (const std::vector<NodeIndex>& next : subset.next) successors.push_back(placeOf[next]);
-            std::ranges::sort(successors);
-            if (subset.isFinal) successors.push_back(kGraphEnd);
-            ASSERT_EQ(node.label, subset.label);
-            ASSERT_EQ(node.successors, successors);
-            ASSERT_EQ(node.isEntry(), entrySets.contains(members));
-        }
+        expectPlainSubsetsInOrder(
+            loopsBeforeLayers(random, shape.loopCount, shape.width, shape.layerCount, shape.arcsPerNode));
     }
+}
+
+// Where each node becomes a state of its own, the graph is only tidied; it must still come out as the construction
+// leaves it.
+TEST(GraphOptimization, ADeterministicGraphComesOutAsTheConstructionLeavesIt) {
+    constexpr NodeIndex kStart = kGraphStart, kEnd = kGraphEnd;
+    const struct {
+        const char* why;
+        std::string letters;
+        std::vector<std::pair<NodeIndex, NodeIndex>> arcs;
+    } kCases[] = {
+        {"in order", "abc", {{kStart, 0}, {0, 1}, {1, 2}, {0, 2}, {2, kEnd}}},
+        {"a loop", "abc", {{kStart, 0}, {0, 1}, {1, 0}, {1, 2}, {2, 2}, {2, kEnd}}},
+        {"unreached nodes", "abcd", {{kStart, 1}, {1, 3}, {3, kEnd}, {0, 2}, {2, 3}}},
+        {"an unreached loop", "abc", {{kStart, 0}, {0, kEnd}, {1, 2}, {2, 1}, {2, kEnd}}},
+        {"the same letter apart", "aab", {{kStart, 0}, {0, 2}, {2, 1}, {1, kEnd}}},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.why);
+        Graph graph = sketchGraph(test.letters, test.arcs);
+        for (Node& node : graph.nodes) {
+            node.flags |= kPlacementMark | kFromFirstGraph;
+            node.scratch = 7;
+            std::ranges::reverse(node.successors);
+        }
+        expectPlainSubsetsInOrder(std::move(graph));
+    }
+}
+
+// Label nodes lead nowhere; arcs left in their lists take no part.
+TEST(GraphOptimization, DeterminisingIgnoresArcsLeftFromALabelNode) {
+    Graph graph = sketchGraph("ab", {{kGraphStart, 0}, {0, 1}, {1, kGraphEnd}});
+    const NodeIndex word = graph.addWordNode("w");
+    graph.addLabelArc(1, word);
+    graph[word].successors = {0};
+
+    ASSERT_TRUE(determinizeGraph(graph));
+    ASSERT_EQ(graph.nodeCount(), 3u);
+    EXPECT_EQ(graph[0].predecessors, ArcList{kGraphStart});
+    EXPECT_TRUE(graph[word].successors.empty());
 }
 
 TEST(GraphOptimization, SumsWeightsAndKeepsTheOrderOfWordsBeforePhoneLabels) {
