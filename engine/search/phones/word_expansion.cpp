@@ -40,7 +40,7 @@ public:
 
     // False when the graph would exceed the allowance.
     bool expand(NodeIndex word, const Graph& pronunciation, std::string_view afterName) {
-        std::erase_if(graph_[word].successors, [&](NodeIndex successor) { return isFreed(successor); });
+        erase_if(graph_[word].successors, [&](NodeIndex successor) { return isFreed(successor); });
         const NodeIndex firstPhone = graph_.nodeCount();
         const Edges edges = appendPhones(pronunciation, words_[word]);
         const NodeIndex endOfPhones = graph_.nodeCount();
