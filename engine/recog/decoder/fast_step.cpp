@@ -108,6 +108,11 @@ private:
     }
     const amodel2& recordOf(size_t state) const { return records_[state]; }
     int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
+    // Wrapping for a token that is inactive or only woken for the next frame, so that it counts as too old as well.
+    bool isActiveAndYoung(const Token& token) const {
+        return static_cast<uint32_t>(now_ - token.entryFrame) <= static_cast<uint32_t>(kMaxTokenAge);
+    }
+    bool isChainLink(size_t state) const { return chainLinks_[state].flags & kChainLink; }
     int32_t acousticScore(const amodel2& record) const { return pathScoreOf(scores_[record.model]); }
     bool hasMark(size_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
@@ -131,12 +136,18 @@ private:
         setThreshold(isSpotting() ? decoder_.bestScore_ : 0);
         uint32_t processed = 0;
         for (size_t state = 0; state < tokens_.size(); ++state) {
+            // The usual case, a chain link of an active token that is not too old, is told by one comparison each.
+            if (kIsPlain && isActiveAndYoung(tokens_[state]) && isChainLink(state)) {
+                ++processed;
+                advanceChainLink(state);
+                continue;
+            }
             if (tokens_[state].entryFrame > now_) continue;  // inactive, or only woken for the next frame
             ++processed;
             if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
                 holdState(state);
-            } else if (kIsPlain && (chainLinks_[state] & kChainLink)) {
-                advanceChainLink(state);
+            } else if (kIsPlain && isChainLink(state)) {
+                tokens_[state] = {};  // nothing counts for a token this old
             } else {
                 advanceState(state);
             }
@@ -176,28 +187,25 @@ private:
         setScore(token, score);
     }
 
-    // The same for most of a plain spotter's states, with what the chain settles taken as settled.
+    // The same for most of a plain spotter's states, with what the chain settles taken as settled. The sweep has
+    // asked already whether the token is too old.
     void advanceChainLink(size_t state) {
         const size_t predecessor = state + 1;
         const Token& own = tokens_[state];
         const Token& arriving = tokens_[predecessor];
-        const amodel2& record = recordOf(state);
-        // Asked first, as nothing else counts for a token this old; the entry frame is then no longer needed.
-        if (now_ - own.entryFrame > kMaxTokenAge) {
-            tokens_[state] = {};
-            return;
-        }
+        const ChainLink& link = chainLinks_[state];
 
-        int32_t best = own.score + penalties_.overstay(record, durationOf(own));
+        int32_t best = own.score + penalties_.overstayBeyond(link.maxFrames, durationOf(own));
         bool enters = false;
         if (arriving.entryFrame <= now_) {
-            const int32_t score = arriving.score + penalties_.shortfall(recordOf(predecessor), durationOf(arriving));
-            enters = score > best || (score == best && (chainLinks_[state] & kArrivalWinsTie));
+            const int32_t score =
+                arriving.score + penalties_.shortfallBelow(link.arrivalMinFrames, durationOf(arriving));
+            enters = score > best || (score == best && (link.flags & kArrivalWinsTie));
             if (enters) best = score;
         }
-        const int32_t score = best + acousticScore(record) - record.penalty;
+        const int32_t score = best + pathScoreOf(scores_[link.model]) - link.penalty;
         if (score < threshold_) return pruneState(state);
-        if (enters && (chainLinks_[state] & bareArrivals_)) {
+        if (enters && (link.flags & bareArrivals_)) {
             enterBarely(state);
         } else if (enters) {
             enterState(state, predecessor, score);
@@ -210,12 +218,13 @@ private:
         const size_t predecessor = state + 1;
         Token& token = tokens_[state] = tokens_[predecessor];
         token.entryFrame = now_ + 1;
-        current_ = state;
         if (recordsStates_) {
             token.link =
                 addBackEntry({Level::kState, static_cast<uint16_t>(predecessor), now_, token.score, token.link});
         }
-        if (!tokens_[state - 1].isActive()) decoder_.resetToken(state - 1, now_ + 1);
+        // Woken in place, as a plain spotter has no loop states. No store in the sweep reads which state is current.
+        Token& successor = tokens_[state - 1];
+        if (!successor.isActive()) successor = {kNoPathScore, static_cast<uint16_t>(now_ + 1)};
     }
 
     // The state's token stays and takes the frame's score, without competition or pruning.
@@ -358,7 +367,7 @@ private:
     const std::span<Token> tokens_;
     // What every state reads, held here: the compiler cannot know that the sweep's stores leave the decoder's copies.
     const amodel2* const records_;  // one for each state
-    const uint8_t* const chainLinks_;
+    const ChainLink* const chainLinks_;
     const int16_t* const scores_;
     const DurationPenalties penalties_;
     const uint16_t now_;
@@ -401,14 +410,16 @@ void FastSearch::noteChainLinks() {
         return state > 0 && std::count_if(arcs.begin(), arcs.end(), isState) == 1 &&
                *std::find_if(arcs.begin(), arcs.end(), isState) == state - 1;
     };
-    chainLinks_.assign(search_.numStates, 0);
+    chainLinks_.assign(search_.numStates, ChainLink{});
     for (uint32_t state = search_.numLoopStates; state < search_.numStates; ++state) {
         if (search_.predCount[state] != kChainArc || entryIndex_[state] != kNoEntry) continue;
-        chainLinks_[state] = kChainLink;
-        if (winsTie(recordOfState_[state + 1], recordOfState_[state])) chainLinks_[state] |= kArrivalWinsTie;
+        const amodel2& own = recordOfState_[state];
+        const amodel2& arrival = recordOfState_[state + 1];
+        ChainLink& link = chainLinks_[state] = {own.model, own.penalty, own.maxFrames, arrival.minFrames, kChainLink};
+        if (winsTie(arrival, own)) link.flags |= kArrivalWinsTie;
         if (!leadsOnlyBack(state)) continue;
-        if (endsOnly(state + 1, isState)) chainLinks_[state] |= kBareArrival;
-        if (endsOnly(state + 1, isNoWord)) chainLinks_[state] |= kBareUnlessPhones;
+        if (endsOnly(state + 1, isState)) link.flags |= kBareArrival;
+        if (endsOnly(state + 1, isNoWord)) link.flags |= kBareUnlessPhones;
     }
 }
 
