@@ -134,16 +134,18 @@ private:
 
     int16_t propagateTokens() {
         setThreshold(isSpotting() ? decoder_.bestScore_ : 0);
-        uint32_t processed = 0;
+        // Counted are the states passed over, which are few, and not the states processed.
+        uint32_t idle = 0;
         for (size_t state = 0; state < tokens_.size(); ++state) {
             // The usual case, a chain link of an active token that is not too old, is told by one comparison each.
             if (kIsPlain && isActiveAndYoung(tokens_[state]) && isChainLink(state)) {
-                ++processed;
                 advanceChainLink(state);
                 continue;
             }
-            if (tokens_[state].entryFrame > now_) continue;  // inactive, or only woken for the next frame
-            ++processed;
+            if (tokens_[state].entryFrame > now_) {  // inactive, or only woken for the next frame
+                ++idle;
+                continue;
+            }
             if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
                 holdState(state);
             } else if (kIsPlain && isChainLink(state)) {
@@ -152,6 +154,7 @@ private:
                 advanceState(state);
             }
         }
+        const auto processed = static_cast<uint32_t>(tokens_.size() - idle);
         decoder_.statistics_.activeSum += processed;
         decoder_.statistics_.activeMax = std::max(decoder_.statistics_.activeMax, processed);
         return best_;
