@@ -79,6 +79,7 @@ private:
           scores_(decoder.scoreVector_.data()),
           penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
+          next_(static_cast<uint16_t>(now_ + 1)),
           recordsStates_(decoder.levelFlags_ & kLevelStateEntries),
           bareArrivals_(bareArrivalsOf(decoder)),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
@@ -107,7 +108,7 @@ private:
         return hasFloors() ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
     }
     const amodel2& recordOf(size_t state) const { return records_[state]; }
-    int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
+    int32_t durationOf(const Token& token) const { return next_ - token.entryFrame; }
     // Wrapping for a token that is inactive or only woken for the next frame, so that it counts as too old as well.
     bool isActiveAndYoung(const Token& token) const {
         return static_cast<uint32_t>(now_ - token.entryFrame) <= static_cast<uint32_t>(kMaxTokenAge);
@@ -118,6 +119,8 @@ private:
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
     Token& nextToken(size_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
     Token& latestToken(uint32_t state) { return isProcessed(state) ? nextToken(state) : tokens_[state]; }
+    // Leaves the state awake for the next frame, but without a path.
+    void wake(size_t state) { nextToken(state) = {kNoPathScore, next_}; }
 
     // With penalties per frame, start scores compete inside the sweep instead.
     void seedEntryStates() {
@@ -220,14 +223,13 @@ private:
     void enterBarely(size_t state) {
         const size_t predecessor = state + 1;
         Token& token = tokens_[state] = tokens_[predecessor];
-        token.entryFrame = now_ + 1;
+        token.entryFrame = next_;
         if (recordsStates_) {
             token.link =
                 addBackEntry({Level::kState, static_cast<uint16_t>(predecessor), now_, token.score, token.link});
         }
-        // Woken in place, as a plain spotter has no loop states. No store in the sweep reads which state is current.
-        Token& successor = tokens_[state - 1];
-        if (!successor.isActive()) successor = {kNoPathScore, static_cast<uint16_t>(now_ + 1)};
+        // No store in the sweep reads which state is current.
+        if (!tokens_[state - 1].isActive()) wake(state - 1);
     }
 
     // The state's token stays and takes the frame's score, without competition or pruning.
@@ -295,7 +297,7 @@ private:
         for (const uint32_t predecessor : predecessorsOf(search_, state)) {
             const bool hasAdvanced = predecessor < state;  // a loop state, whose new token counts as well
             if (isPromising(tokens_[predecessor]) || (hasAdvanced && isPromising(nextToken(predecessor)))) {
-                return decoder_.resetToken(state, now_ + 1);
+                return wake(state);
             }
         }
         nextToken(state) = {};
@@ -374,6 +376,7 @@ private:
     const int16_t* const scores_;
     const DurationPenalties penalties_;
     const uint16_t now_;
+    const uint16_t next_;  // the frame from which a token that enters now counts
     const bool recordsStates_;
     const uint8_t bareArrivals_;  // the chain links' flags of a way in that records no more than the state left
     const int32_t garbage_;       // a spotter scores against it
