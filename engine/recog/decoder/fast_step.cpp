@@ -228,7 +228,8 @@ private:
             token.link =
                 addBackEntry({Level::kState, static_cast<uint16_t>(predecessor), now_, token.score, token.link});
         }
-        // No store in the sweep reads which state is current.
+        // Unlike enterState it need not note the current state: only a fixed store's pruning asks, and a plain spotter
+        // has none.
         if (!tokens_[state - 1].isActive()) wake(state - 1);
     }
 
