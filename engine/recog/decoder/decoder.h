@@ -148,16 +148,10 @@ protected:
         int32_t longPenalty;
 
         int32_t overstay(const amodel2& record, int32_t duration) const {
-            return overstayBeyond(record.maxFrames, duration);
+            return duration > record.maxFrames ? longPenalty : 0;
         }
         int32_t shortfall(const amodel2& record, int32_t duration) const {
-            return shortfallBelow(record.minFrames, duration);
-        }
-        int32_t overstayBeyond(int32_t maxFrames, int32_t duration) const {
-            return duration > maxFrames ? longPenalty : 0;
-        }
-        int32_t shortfallBelow(int32_t minFrames, int32_t duration) const {
-            return shortPenalty * std::max(0, minFrames - duration);
+            return shortPenalty * std::max(0, record.minFrames - duration);
         }
     };
 

@@ -129,16 +129,6 @@ private:
     static constexpr uint8_t kBareArrival = 0x04;
     static constexpr uint8_t kBareUnlessPhones = 0x08;
 
-    // All that a chain link's step reads of the records, side by side in one place: its own record's fields, the least
-    // duration of the next state, which the way in leaves, and the flags above. Zero flags for any other state.
-    struct ChainLink {
-        uint16_t model = 0;
-        int16_t penalty = 0;
-        uint8_t maxFrames = 0;
-        uint8_t arrivalMinFrames = 0;
-        uint8_t flags = 0;
-    };
-
     // Where a state's token for the next frame is written. Only loop states are read after they were processed, so
     // only they need a second place; all others are updated where they are.
     Token& nextToken(uint32_t state) { return state < search_.numLoopStates ? nextLoopTokens_[state] : tokens_[state]; }
@@ -163,7 +153,7 @@ private:
     HeapVector<int16_t> startScores_;
     HeapVector<uint16_t> entryIndex_;    // per state: its place among the entry states, or kNoEntry
     HeapVector<amodel2> recordOfState_;  // the search's record of each state, one load away for the frame step
-    HeapVector<ChainLink> chainLinks_;   // per state, taken with the records
+    HeapVector<uint8_t> chainLinks_;     // per state, taken with the records: kChainLink and the rest
     HeapVector<int16_t> lengthBias_;     // per state, with kDelayAsap
     Owned<Names> ownNames_;
     SpotDecision decision_{*this};

@@ -113,7 +113,7 @@ private:
     bool isActiveAndYoung(const Token& token) const {
         return static_cast<uint32_t>(now_ - token.entryFrame) <= static_cast<uint32_t>(kMaxTokenAge);
     }
-    bool isChainLink(size_t state) const { return chainLinks_[state].flags & kChainLink; }
+    bool isChainLink(size_t state) const { return chainLinks_[state] & kChainLink; }
     int32_t acousticScore(const amodel2& record) const { return pathScoreOf(scores_[record.model]); }
     bool hasMark(size_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
@@ -199,19 +199,19 @@ private:
         const size_t predecessor = state + 1;
         const Token& own = tokens_[state];
         const Token& arriving = tokens_[predecessor];
-        const ChainLink& link = chainLinks_[state];
+        const amodel2& record = recordOf(state);
+        const uint8_t flags = chainLinks_[state];
 
-        int32_t best = own.score + penalties_.overstayBeyond(link.maxFrames, durationOf(own));
+        int32_t best = own.score + penalties_.overstay(record, durationOf(own));
         bool enters = false;
         if (arriving.entryFrame <= now_) {
-            const int32_t score =
-                arriving.score + penalties_.shortfallBelow(link.arrivalMinFrames, durationOf(arriving));
-            enters = score > best || (score == best && (link.flags & kArrivalWinsTie));
+            const int32_t score = arriving.score + penalties_.shortfall(recordOf(predecessor), durationOf(arriving));
+            enters = score > best || (score == best && (flags & kArrivalWinsTie));
             if (enters) best = score;
         }
-        const int32_t score = best + pathScoreOf(scores_[link.model]) - link.penalty;
+        const int32_t score = best + acousticScore(record) - record.penalty;
         if (score < threshold_) return pruneState(state);
-        if (enters && (link.flags & bareArrivals_)) {
+        if (enters && (flags & bareArrivals_)) {
             enterBarely(state);
         } else if (enters) {
             enterState(state, predecessor, score);
@@ -373,7 +373,7 @@ private:
     const std::span<Token> tokens_;
     // What every state reads, held here: the compiler cannot know that the sweep's stores leave the decoder's copies.
     const amodel2* const records_;  // one for each state
-    const ChainLink* const chainLinks_;
+    const uint8_t* const chainLinks_;
     const int16_t* const scores_;
     const DurationPenalties penalties_;
     const uint16_t now_;
@@ -417,16 +417,14 @@ void FastSearch::noteChainLinks() {
         return state > 0 && std::count_if(arcs.begin(), arcs.end(), isState) == 1 &&
                *std::find_if(arcs.begin(), arcs.end(), isState) == state - 1;
     };
-    chainLinks_.assign(search_.numStates, ChainLink{});
+    chainLinks_.assign(search_.numStates, 0);
     for (uint32_t state = search_.numLoopStates; state < search_.numStates; ++state) {
         if (search_.predCount[state] != kChainArc || entryIndex_[state] != kNoEntry) continue;
-        const amodel2& own = recordOfState_[state];
-        const amodel2& arrival = recordOfState_[state + 1];
-        ChainLink& link = chainLinks_[state] = {own.model, own.penalty, own.maxFrames, arrival.minFrames, kChainLink};
-        if (winsTie(arrival, own)) link.flags |= kArrivalWinsTie;
+        chainLinks_[state] = kChainLink;
+        if (winsTie(recordOfState_[state + 1], recordOfState_[state])) chainLinks_[state] |= kArrivalWinsTie;
         if (!leadsOnlyBack(state)) continue;
-        if (endsOnly(state + 1, isState)) link.flags |= kBareArrival;
-        if (endsOnly(state + 1, isNoWord)) link.flags |= kBareUnlessPhones;
+        if (endsOnly(state + 1, isState)) chainLinks_[state] |= kBareArrival;
+        if (endsOnly(state + 1, isNoWord)) chainLinks_[state] |= kBareUnlessPhones;
     }
 }
 
