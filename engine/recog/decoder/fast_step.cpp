@@ -79,6 +79,7 @@ private:
           scores_(decoder.scoreVector_.data()),
           penalties_(decoder.durationPenalties()),
           now_(decoder.frame_),
+          next_(static_cast<uint16_t>(now_ + 1)),
           recordsStates_(decoder.levelFlags_ & kLevelStateEntries),
           bareArrivals_(bareArrivalsOf(decoder)),
           garbage_(isSpotting() ? decoder.garbageScore() : 0) {}
@@ -107,12 +108,19 @@ private:
         return hasFloors() ? std::max<int32_t>(threshold_, search_.stateValues[state]) : threshold_;
     }
     const amodel2& recordOf(size_t state) const { return records_[state]; }
-    int32_t durationOf(const Token& token) const { return now_ + 1 - token.entryFrame; }
+    int32_t durationOf(const Token& token) const { return next_ - token.entryFrame; }
+    // Wrapping for a token that is inactive or only woken for the next frame, so that it counts as too old as well.
+    bool isActiveAndYoung(const Token& token) const {
+        return static_cast<uint32_t>(now_ - token.entryFrame) <= static_cast<uint32_t>(kMaxTokenAge);
+    }
+    bool isChainLink(size_t state) const { return chainLinks_[state] & kChainLink; }
     int32_t acousticScore(const amodel2& record) const { return pathScoreOf(scores_[record.model]); }
     bool hasMark(size_t state, uint32_t mark) const { return search_.arcStart[state] & mark; }
     bool isProcessed(uint32_t state) const { return current_ != kNowhere && state < current_; }
     Token& nextToken(size_t state) { return isLoopState(state) ? decoder_.nextToken(state) : tokens_[state]; }
     Token& latestToken(uint32_t state) { return isProcessed(state) ? nextToken(state) : tokens_[state]; }
+    // Leaves the state awake for the next frame, but without a path.
+    void wake(size_t state) { nextToken(state) = {kNoPathScore, next_}; }
 
     // With penalties per frame, start scores compete inside the sweep instead.
     void seedEntryStates() {
@@ -129,18 +137,27 @@ private:
 
     int16_t propagateTokens() {
         setThreshold(isSpotting() ? decoder_.bestScore_ : 0);
-        uint32_t processed = 0;
+        // Counted are the states passed over, which are few, and not the states processed.
+        uint32_t idle = 0;
         for (size_t state = 0; state < tokens_.size(); ++state) {
-            if (tokens_[state].entryFrame > now_) continue;  // inactive, or only woken for the next frame
-            ++processed;
+            // The usual case, a chain link of an active token that is not too old, is told by one comparison each.
+            if (kIsPlain && isActiveAndYoung(tokens_[state]) && isChainLink(state)) {
+                advanceChainLink(state);
+                continue;
+            }
+            if (tokens_[state].entryFrame > now_) {  // inactive, or only woken for the next frame
+                ++idle;
+                continue;
+            }
             if (alternates() && hasMark(state, kMarkParity) == (now_ % 2 == 1)) {
                 holdState(state);
-            } else if (kIsPlain && (chainLinks_[state] & kChainLink)) {
-                advanceChainLink(state);
+            } else if (kIsPlain && isChainLink(state)) {
+                tokens_[state] = {};  // nothing counts for a token this old
             } else {
                 advanceState(state);
             }
         }
+        const auto processed = static_cast<uint32_t>(tokens_.size() - idle);
         decoder_.statistics_.activeSum += processed;
         decoder_.statistics_.activeMax = std::max(decoder_.statistics_.activeMax, processed);
         return best_;
@@ -176,28 +193,25 @@ private:
         setScore(token, score);
     }
 
-    // The same for most of a plain spotter's states, with what the chain settles taken as settled.
+    // The same for most of a plain spotter's states, with what the chain settles taken as settled. The sweep has
+    // asked already whether the token is too old.
     void advanceChainLink(size_t state) {
         const size_t predecessor = state + 1;
         const Token& own = tokens_[state];
         const Token& arriving = tokens_[predecessor];
         const amodel2& record = recordOf(state);
-        // Asked first, as nothing else counts for a token this old; the entry frame is then no longer needed.
-        if (now_ - own.entryFrame > kMaxTokenAge) {
-            tokens_[state] = {};
-            return;
-        }
+        const uint8_t flags = chainLinks_[state];
 
         int32_t best = own.score + penalties_.overstay(record, durationOf(own));
         bool enters = false;
         if (arriving.entryFrame <= now_) {
             const int32_t score = arriving.score + penalties_.shortfall(recordOf(predecessor), durationOf(arriving));
-            enters = score > best || (score == best && (chainLinks_[state] & kArrivalWinsTie));
+            enters = score > best || (score == best && (flags & kArrivalWinsTie));
             if (enters) best = score;
         }
         const int32_t score = best + acousticScore(record) - record.penalty;
         if (score < threshold_) return pruneState(state);
-        if (enters && (chainLinks_[state] & bareArrivals_)) {
+        if (enters && (flags & bareArrivals_)) {
             enterBarely(state);
         } else if (enters) {
             enterState(state, predecessor, score);
@@ -209,13 +223,14 @@ private:
     void enterBarely(size_t state) {
         const size_t predecessor = state + 1;
         Token& token = tokens_[state] = tokens_[predecessor];
-        token.entryFrame = now_ + 1;
-        current_ = state;
+        token.entryFrame = next_;
         if (recordsStates_) {
             token.link =
                 addBackEntry({Level::kState, static_cast<uint16_t>(predecessor), now_, token.score, token.link});
         }
-        if (!tokens_[state - 1].isActive()) decoder_.resetToken(state - 1, now_ + 1);
+        // Unlike enterState it need not note the current state: only a fixed store's pruning asks, and a plain spotter
+        // has none.
+        if (!tokens_[state - 1].isActive()) wake(state - 1);
     }
 
     // The state's token stays and takes the frame's score, without competition or pruning.
@@ -283,7 +298,7 @@ private:
         for (const uint32_t predecessor : predecessorsOf(search_, state)) {
             const bool hasAdvanced = predecessor < state;  // a loop state, whose new token counts as well
             if (isPromising(tokens_[predecessor]) || (hasAdvanced && isPromising(nextToken(predecessor)))) {
-                return decoder_.resetToken(state, now_ + 1);
+                return wake(state);
             }
         }
         nextToken(state) = {};
@@ -362,6 +377,7 @@ private:
     const int16_t* const scores_;
     const DurationPenalties penalties_;
     const uint16_t now_;
+    const uint16_t next_;  // the frame from which a token that enters now counts
     const bool recordsStates_;
     const uint8_t bareArrivals_;  // the chain links' flags of a way in that records no more than the state left
     const int32_t garbage_;       // a spotter scores against it
