@@ -8,11 +8,22 @@ namespace {
 // Live entries may fill one part in this many after a marking.
 constexpr uint32_t kHeadroomFactor = 3;
 
+// A column that grows a step at a time, when the store is full in mid-frame, is given room to spare as a vector gives
+// it, lest each step copy it whole. One that grows for headroom gets just what it asks for, and gives back what it had
+// to spare: it would never be used, as headroom is made long before the store is full.
+template <class T>
+void resizeColumn(HeapVector<T>& column, uint32_t size, Room room, T fill = T{}) {
+    if (room == Room::kExact && size > column.capacity()) column.reserve(size);
+    column.resize(size, fill);
+    // By hand, since shrink_to_fit does nothing without exceptions.
+    if (room == Room::kExact && column.capacity() > size) column = HeapVector<T>(column.begin(), column.end());
+}
+
 }  // namespace
 
 BackTable::BackTable(uint32_t capacity, LinkForm form, Histories histories)
     : form_(form), keepsHistories_(histories == Histories::kKept) {
-    resize(capacity);
+    resize(capacity, Room::kExact);
 }
 
 BackEntry BackTable::operator[](BackLink index) const {
@@ -59,7 +70,8 @@ void BackTable::markLive(BackLink chain) {
 
 void BackTable::makeHeadroom() {
     const uint32_t wanted = (capacity() - freeCount_) * kHeadroomFactor;
-    if (wanted > capacity()) resize(capacity() + (wanted - capacity() + kGrowth - 1) / kGrowth * kGrowth);
+    const uint32_t missing = wanted > capacity() ? wanted - capacity() : 0;
+    resize(capacity() + (missing + kGrowth - 1) / kGrowth * kGrowth, Room::kExact);
 }
 
 uint16_t BackTable::earliestFrame() const {
@@ -86,18 +98,19 @@ bool BackTable::isFree(BackLink index) const {
     return form_ == LinkForm::kShort ? shortLinks_[index] & kFreeBit<uint16_t> : longLinks_[index] & kFreeBit<uint32_t>;
 }
 
-void BackTable::resize(uint32_t newCapacity) {
+void BackTable::resize(uint32_t newCapacity, Room room) {
     if (form_ == LinkForm::kShort && newCapacity > kMaxShortCapacity) widen();
     freeCount_ += newCapacity - capacity();
-    labels_.resize(newCapacity);
-    frames_.resize(newCapacity);
-    scores_.resize(newCapacity);
-    if (keepsHistories_) histories_.resize(newCapacity);
+    // The widest column first: while the last is copied, all others are at their new size already.
     if (form_ == LinkForm::kShort) {
-        shortLinks_.resize(newCapacity, kFreeBit<uint16_t> | kShortNoLink);
+        resizeColumn(shortLinks_, newCapacity, room, static_cast<uint16_t>(kFreeBit<uint16_t> | kShortNoLink));
     } else {
-        longLinks_.resize(newCapacity, kFreeBit<uint32_t> | kNoLink);
+        resizeColumn(longLinks_, newCapacity, room, kFreeBit<uint32_t> | kNoLink);
     }
+    resizeColumn(labels_, newCapacity, room);
+    resizeColumn(frames_, newCapacity, room);
+    resizeColumn(scores_, newCapacity, room);
+    if (keepsHistories_) resizeColumn(histories_, newCapacity, room);
 }
 
 void BackTable::widen() {

@@ -34,6 +34,9 @@ enum class LinkForm { kShort, kLong };
 // The N-best decoder tells paths apart by a hash of their words, which its store keeps with each entry.
 enum class Histories { kNone, kKept };
 
+// How much a column is given when it grows: as much as it asks for, or more to grow into.
+enum class Room { kExact, kSpare };
+
 constexpr uint16_t extendHistory(uint16_t history, uint16_t word) {
     constexpr uint32_t kHistoryPrime = 7919;
     return static_cast<uint16_t>(history * kHistoryPrime + word + 1);
@@ -93,7 +96,7 @@ private:
 
     bool isFree(BackLink index) const;
     void writeLink(BackLink index, Level level, BackLink previous);
-    void resize(uint32_t capacity);
+    void resize(uint32_t capacity, Room room);
     void widen();
 
     LinkForm form_;
@@ -132,7 +135,7 @@ inline BackLink BackTable::add(const BackEntry& entry) {
     if (form_ == LinkForm::kShort && entry.level != Level::kWord) widen();
     if (freeCount_ == 0) {
         cursor_ = capacity();
-        resize(capacity() + kGrowth);
+        resize(capacity() + kGrowth, Room::kSpare);
     }
     const BackLink index = form_ == LinkForm::kShort ? nextFree(shortLinks_) : nextFree(longLinks_);
     writeLink(index, entry.level, entry.previous);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/allocation_meter.h"
+
 namespace zyn {
 namespace {
 
@@ -58,6 +60,26 @@ TEST(BackTable, WidensForPhonesWhichLeaveTheWordHistoryAlone) {
     EXPECT_EQ(labelsFrom(store, word), (std::vector<uint16_t>{5, 9, 3}));
     EXPECT_EQ(store.historyAt(word), (3 + 1) * 7919 + 5 + 1);
     EXPECT_EQ(store.capacity(), 3u);
+}
+
+// A store that fills up in mid-frame grows a step at a time; its columns then have room to spare, which making
+// headroom gives back.
+TEST(BackTable, KeepsNoRoomBeyondItsCapacityOnceItHasMadeHeadroom) {
+    constexpr int64_t kBytesPerEntry = 3 * sizeof(uint16_t) + sizeof(uint32_t);  // label, frame, score, long link
+    constexpr int64_t kBlockSlack = 4 * 16;                                      // of the C library, per column
+    const test::AllocationMeter meter;
+    BackTable store(BackTable::kGrowth, LinkForm::kLong, Histories::kNone);
+    for (uint16_t label = 0; label < 4950; ++label) addWord(store, label, kNoLink);
+    BackLink kept = kNoLink;
+    for (uint16_t label = 0; label < 50; ++label) kept = addWord(store, label, kept);
+    EXPECT_EQ(store.capacity(), 5000u);
+
+    store.markAllFree();
+    store.markLive(kept);
+    store.makeHeadroom();
+    EXPECT_EQ(store.capacity(), 5000u);
+    EXPECT_LE(meter.liveBytes(), store.capacity() * kBytesPerEntry + kBlockSlack);
+    EXPECT_EQ(labelsFrom(store, kept).size(), 50u);
 }
 
 }  // namespace
