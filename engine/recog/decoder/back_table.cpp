@@ -52,17 +52,6 @@ void BackTable::markAllFree() {
     freeCount_ = capacity();
 }
 
-// Stops at an entry that is live already, for then all before it are.
-template <class Link>
-void BackTable::markChain(HeapVector<Link>& links, BackLink chain) {
-    uint32_t marked = 0;
-    for (; chain != kNoLink && (links[chain] & kFreeBit<Link>); chain = previousOf(links[chain])) {
-        links[chain] ^= kFreeBit<Link>;
-        ++marked;
-    }
-    freeCount_ -= marked;
-}
-
 void BackTable::markLive(BackLink chain) {
     if (form_ == LinkForm::kShort) return markChain(shortLinks_, chain);
     markChain(longLinks_, chain);

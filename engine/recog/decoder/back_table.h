@@ -66,6 +66,9 @@ public:
 
     void markAllFree();
     void markLive(BackLink chain);
+    // The same for the chain of each item, as `chainOf` gives it (kNoLink for none).
+    template <class Items, class ChainOf>
+    void markLive(const Items& items, ChainOf chainOf);
 
     // Marking costs as much as there is history, so a store that may grow is not marked every frame. It is due when a
     // quarter is left, and afterwards the store makes sure of room for a good while.
@@ -93,6 +96,8 @@ private:
     BackLink nextFree(const HeapVector<Link>& links) const;
     template <class Link>
     void markChain(HeapVector<Link>& links, BackLink chain);
+    template <class Link, class Items, class ChainOf>
+    void markChains(HeapVector<Link>& column, const Items& items, ChainOf chainOf);
 
     bool isFree(BackLink index) const;
     void writeLink(BackLink index, Level level, BackLink previous);
@@ -150,6 +155,65 @@ inline BackLink BackTable::add(const BackEntry& entry) {
         histories_[index] = entry.level == Level::kWord ? extendHistory(history, entry.label) : history;
     }
     return index;
+}
+
+// Stops at an entry that is live already, for then all before it are.
+template <class Link>
+void BackTable::markChain(HeapVector<Link>& links, BackLink chain) {
+    uint32_t marked = 0;
+    for (; chain != kNoLink && (links[chain] & kFreeBit<Link>); chain = previousOf(links[chain])) {
+        links[chain] ^= kFreeBit<Link>;
+        ++marked;
+    }
+    freeCount_ -= marked;
+}
+
+// Marking a large store waits on memory at every step, as each link is found only where the one before it points.
+// So several chains are followed side by side, a step of each in turn, and their waits overlap. A chain stops where
+// another has marked already; which chain gets there first changes nothing but who stops. A store that stays in the
+// cache is marked a chain at a time, which takes fewer instructions.
+template <class Link, class Items, class ChainOf>
+void BackTable::markChains(HeapVector<Link>& column, const Items& items, ChainOf chainOf) {
+    constexpr size_t kCachedBytes = 256 * 1024;
+    constexpr size_t kSideBySide = 8;
+    if (column.size() * sizeof(Link) <= kCachedBytes) {
+        for (const auto& item : items) markChain(column, chainOf(item));
+        return;
+    }
+
+    auto item = items.begin();
+    const auto nextChain = [&] {
+        BackLink chain = kNoLink;
+        while (chain == kNoLink && item != items.end()) chain = chainOf(*item++);
+        return chain;
+    };
+    BackLink walks[kSideBySide];
+    size_t walking = 0;
+    for (BackLink& walk : walks) walking += (walk = nextChain()) != kNoLink;
+
+    Link* const links = column.data();
+    uint32_t marked = 0;
+    while (walking > 0) {
+        for (BackLink& walk : walks) {
+            if (walk == kNoLink) continue;
+            Link& link = links[walk];
+            if (link & kFreeBit<Link>) {
+                link ^= kFreeBit<Link>;
+                ++marked;
+                walk = previousOf(link);
+                if (walk != kNoLink) continue;
+            }
+            walk = nextChain();
+            walking -= walk == kNoLink;
+        }
+    }
+    freeCount_ -= marked;
+}
+
+template <class Items, class ChainOf>
+void BackTable::markLive(const Items& items, ChainOf chainOf) {
+    if (form_ == LinkForm::kShort) return markChains(shortLinks_, items, chainOf);
+    markChains(longLinks_, items, chainOf);
 }
 
 }  // namespace zyn

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "support/allocation_meter.h"
@@ -60,6 +63,38 @@ TEST(BackTable, WidensForPhonesWhichLeaveTheWordHistoryAlone) {
     EXPECT_EQ(labelsFrom(store, word), (std::vector<uint16_t>{5, 9, 3}));
     EXPECT_EQ(store.historyAt(word), (3 + 1) * 7919 + 5 + 1);
     EXPECT_EQ(store.capacity(), 3u);
+}
+
+// Many chains marked at once, in a store that stays in the cache and in one that does not: exactly the entries that
+// they reach stay, and the adds that follow take exactly the others.
+TEST(BackTable, MarksWhatAnyOfManyChainsReaches) {
+    for (const uint32_t size : {1000, 100000}) {
+        SCOPED_TRACE(size);
+        std::mt19937 random(size);
+        BackTable store(size, LinkForm::kLong, Histories::kNone);
+        std::vector<BackLink> previous;
+        for (BackLink entry = 0; entry < size; ++entry) {
+            const bool startsChain = random() % 50 == 0 || entry == 0;
+            previous.push_back(startsChain ? kNoLink : entry - 1 - random() % std::min<uint32_t>(entry, 40));
+            ASSERT_EQ(store.add({Level::kState, 0, 0, 0, previous.back()}), entry);
+        }
+        std::vector<BackLink> heads(300, kNoLink);
+        for (size_t head = 0; head < heads.size(); head += 1 + random() % 2) heads[head] = random() % size;
+
+        std::set<BackLink> reached;
+        for (BackLink link : heads) {
+            for (; link != kNoLink; link = previous[link]) reached.insert(link);
+        }
+        store.markAllFree();
+        store.markLive(heads, [](BackLink head) { return head; });
+        ASSERT_EQ(store.freeCount(), size - reached.size());
+
+        std::set<BackLink> taken;
+        for (uint32_t entry = store.freeCount(); entry > 0; --entry) taken.insert(addWord(store, 0, kNoLink));
+        EXPECT_EQ(store.capacity(), size);
+        for (BackLink link = 0; link < size; ++link) EXPECT_NE(reached.count(link), taken.count(link)) << link;
+        for (const BackLink link : reached) EXPECT_EQ(store[link].previous, previous[link]) << link;
+    }
 }
 
 // A store that fills up in mid-frame grows a step at a time; its columns then have room to spare, which making
