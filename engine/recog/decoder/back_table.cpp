@@ -39,7 +39,7 @@ BackEntry BackTable::operator[](BackLink index) const {
 
 void BackTable::reset() {
     markAllFree();
-    cursor_ = 0;
+    next_ = runEnd_ = 1;
 }
 
 void BackTable::recreate(uint32_t capacity, LinkForm form) {
@@ -50,9 +50,11 @@ void BackTable::markAllFree() {
     for (uint16_t& link : shortLinks_) link |= kFreeBit<uint16_t>;
     for (uint32_t& link : longLinks_) link |= kFreeBit<uint32_t>;
     freeCount_ = capacity();
+    forgetRun();
 }
 
 void BackTable::markLive(BackLink chain) {
+    forgetRun();
     if (form_ == LinkForm::kShort) return markChain(shortLinks_, chain);
     markChain(longLinks_, chain);
 }
@@ -83,6 +85,27 @@ void BackTable::forgetBefore(uint16_t frame) {
     }
 }
 
+// A store that is full grows, and its new entries are the next run.
+void BackTable::findRoom() {
+    if (freeCount_ == 0) {
+        next_ = runEnd_ = capacity() + 1;
+        resize(capacity() + kGrowth, Room::kSpare);
+    }
+    if (form_ == LinkForm::kShort) return findRun(shortLinks_);
+    findRun(longLinks_);
+}
+
+template <class Link>
+void BackTable::findRun(const HeapVector<Link>& links) {
+    const auto isFree = [](Link link) { return link & kFreeBit<Link>; };
+    auto first = links.begin() + (next_ - 1);
+    while (!isFree(*first)) first = first + 1 == links.end() ? links.begin() : first + 1;
+    auto end = first + 1;
+    while (end != links.end() && isFree(*end)) ++end;
+    next_ = static_cast<uint32_t>(first - links.begin());
+    runEnd_ = static_cast<uint32_t>(end - links.begin());
+}
+
 bool BackTable::isFree(BackLink index) const {
     return form_ == LinkForm::kShort ? shortLinks_[index] & kFreeBit<uint16_t> : longLinks_[index] & kFreeBit<uint32_t>;
 }
@@ -90,6 +113,7 @@ bool BackTable::isFree(BackLink index) const {
 void BackTable::resize(uint32_t newCapacity, Room room) {
     if (form_ == LinkForm::kShort && newCapacity > kMaxShortCapacity) widen();
     freeCount_ += newCapacity - capacity();
+    forgetRun();
     // The widest column first: while the last is copied, all others are at their new size already.
     if (form_ == LinkForm::kShort) {
         resizeColumn(shortLinks_, newCapacity, room, static_cast<uint16_t>(kFreeBit<uint16_t> | kShortNoLink));

@@ -3,6 +3,9 @@
 // An entry says that a path finished a word, a phone or a state, and links to the entry before it. Paths that share a
 // past share its entries. Entries are never freed one by one: the decoder marks all of them free, then marks the chains
 // that its tokens still reach as live, and the rest is written over.
+//
+// Adds take the free entries in the order of the columns, from the last one taken on and round the end. Nothing is
+// freed between markings, so a run of free entries, once found, is taken without looking again.
 #pragma once
 
 #include <limits>
@@ -93,7 +96,9 @@ private:
     static BackLink previousOf(uint32_t link) { return link & kNoLink; }
 
     template <class Link>
-    BackLink nextFree(const HeapVector<Link>& links) const;
+    void findRun(const HeapVector<Link>& links);
+    [[gnu::noinline]] void findRoom();
+    void forgetRun() { runEnd_ = next_; }
     template <class Link>
     void markChain(HeapVector<Link>& links, BackLink chain);
     template <class Link, class Items, class ChainOf>
@@ -107,7 +112,10 @@ private:
     LinkForm form_;
     bool keepsHistories_;
     uint32_t freeCount_ = 0;
-    uint32_t cursor_ = 0;  // the search for a free entry resumes here
+    // The run of free entries that adds are taking, up to runEnd_. The search for the next run starts on the last
+    // entry taken, next_ - 1, as a marking may have freed it; a new store starts on its first.
+    uint32_t next_ = 1;
+    uint32_t runEnd_ = 1;
 
     HeapVector<uint16_t> labels_;
     HeapVector<uint16_t> frames_;
@@ -119,15 +127,6 @@ private:
 
 // Adding is defined here because a spotter does it for most of its states in every frame.
 
-template <class Link>
-BackLink BackTable::nextFree(const HeapVector<Link>& links) const {
-    auto link = links.begin() + cursor_;
-    while (!(*link & kFreeBit<Link>)) {
-        if (++link == links.end()) link = links.begin();
-    }
-    return static_cast<BackLink>(link - links.begin());
-}
-
 inline void BackTable::writeLink(BackLink index, Level level, BackLink previous) {
     if (form_ == LinkForm::kShort) {
         shortLinks_[index] = previous & kShortNoLink;
@@ -138,13 +137,9 @@ inline void BackTable::writeLink(BackLink index, Level level, BackLink previous)
 
 inline BackLink BackTable::add(const BackEntry& entry) {
     if (form_ == LinkForm::kShort && entry.level != Level::kWord) widen();
-    if (freeCount_ == 0) {
-        cursor_ = capacity();
-        resize(capacity() + kGrowth, Room::kSpare);
-    }
-    const BackLink index = form_ == LinkForm::kShort ? nextFree(shortLinks_) : nextFree(longLinks_);
+    if (next_ == runEnd_) findRoom();
+    const BackLink index = next_++;
     writeLink(index, entry.level, entry.previous);
-    cursor_ = index;
     --freeCount_;
 
     labels_[index] = entry.label;
@@ -212,6 +207,7 @@ void BackTable::markChains(HeapVector<Link>& column, const Items& items, ChainOf
 
 template <class Items, class ChainOf>
 void BackTable::markLive(const Items& items, ChainOf chainOf) {
+    forgetRun();
     if (form_ == LinkForm::kShort) return markChains(shortLinks_, items, chainOf);
     markChains(longLinks_, items, chainOf);
 }

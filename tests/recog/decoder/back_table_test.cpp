@@ -41,6 +41,17 @@ TEST(BackTable, ReusesWhatNoLiveChainReaches) {
     EXPECT_EQ(labelsFrom(store, left), (std::vector<uint16_t>{3, 1}));
 }
 
+// Adds go on where the last one left off; a marking may have freed that very entry, which then comes first.
+TEST(BackTable, ResumesOnTheEntryTakenLast) {
+    BackTable store(10, LinkForm::kShort, Histories::kNone);
+    for (uint16_t label = 0; label < 5; ++label) addWord(store, label, kNoLink);
+    store.markAllFree();
+    std::vector<BackLink> taken;
+    for (int entry = 0; entry < 11; ++entry) taken.push_back(addWord(store, 0, kNoLink));
+    EXPECT_EQ(taken, (std::vector<BackLink>{4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 10}));
+    EXPECT_EQ(store.capacity(), 110u);
+}
+
 TEST(BackTable, WidensWhenShortLinksRunOut) {
     BackTable store(32700, LinkForm::kShort, Histories::kNone);
     BackLink chain = kNoLink;
@@ -66,7 +77,7 @@ TEST(BackTable, WidensForPhonesWhichLeaveTheWordHistoryAlone) {
 }
 
 // Many chains marked at once, in a store that stays in the cache and in one that does not: exactly the entries that
-// they reach stay, and the adds that follow take exactly the others.
+// they reach stay, and the adds that follow take the others, in order.
 TEST(BackTable, MarksWhatAnyOfManyChainsReaches) {
     for (const uint32_t size : {1000, 100000}) {
         SCOPED_TRACE(size);
@@ -89,10 +100,15 @@ TEST(BackTable, MarksWhatAnyOfManyChainsReaches) {
         store.markLive(heads, [](BackLink head) { return head; });
         ASSERT_EQ(store.freeCount(), size - reached.size());
 
-        std::set<BackLink> taken;
-        for (uint32_t entry = store.freeCount(); entry > 0; --entry) taken.insert(addWord(store, 0, kNoLink));
+        // In the order of the columns, from the entry taken last on and round the end.
+        std::vector<BackLink> unreached;
+        for (BackLink link = size - 1; unreached.size() < size - reached.size(); link = (link + 1) % size) {
+            if (!reached.count(link)) unreached.push_back(link);
+        }
+        std::vector<BackLink> taken;
+        for (size_t entry = 0; entry < unreached.size(); ++entry) taken.push_back(addWord(store, 0, kNoLink));
+        EXPECT_EQ(taken, unreached);
         EXPECT_EQ(store.capacity(), size);
-        for (BackLink link = 0; link < size; ++link) EXPECT_NE(reached.count(link), taken.count(link)) << link;
         for (const BackLink link : reached) EXPECT_EQ(store[link].previous, previous[link]) << link;
     }
 }
