@@ -170,7 +170,7 @@ void BackTable::markChain(HeapVector<Link>& links, BackLink chain) {
 template <class Link, class Items, class ChainOf>
 void BackTable::markChains(HeapVector<Link>& column, const Items& items, ChainOf chainOf) {
     constexpr size_t kCachedBytes = 256 * 1024;
-    constexpr size_t kSideBySide = 8;
+    constexpr size_t kSideBySide = 16;
     if (column.size() * sizeof(Link) <= kCachedBytes) {
         for (const auto& item : items) markChain(column, chainOf(item));
         return;
