@@ -32,7 +32,7 @@ struct BackEntry {
 
 // Short links halve the link column, but reach only 32766 entries and leave no room for a level other than words. A
 // store that meets either limit widens itself.
-enum class LinkForm { kShort, kLong };
+enum class LinkForm : uint8_t { kShort, kLong };
 
 // The N-best decoder tells paths apart by a hash of their words, which its store keeps with each entry.
 enum class Histories { kNone, kKept };
@@ -139,12 +139,13 @@ inline BackLink BackTable::add(const BackEntry& entry) {
     if (form_ == LinkForm::kShort && entry.level != Level::kWord) widen();
     if (next_ == runEnd_) findRoom();
     const BackLink index = next_++;
-    writeLink(index, entry.level, entry.previous);
     --freeCount_;
 
+    // The link last, as a store to it might be one to the counts above for all that the compiler knows.
     labels_[index] = entry.label;
     frames_[index] = entry.frame;
     scores_[index] = entry.score;
+    writeLink(index, entry.level, entry.previous);
     if (keepsHistories_) {
         const uint16_t history = historyAt(entry.previous);
         histories_[index] = entry.level == Level::kWord ? extendHistory(history, entry.label) : history;
