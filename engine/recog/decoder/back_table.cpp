@@ -8,11 +8,22 @@ namespace {
 // Live entries may fill one part in this many after a marking.
 constexpr uint32_t kHeadroomFactor = 3;
 
+// A column that grows a step at a time, when the store is full in mid-frame, is given room to spare as a vector gives
+// it, lest each step copy it whole. One that grows for headroom gets just what it asks for, and gives back what it had
+// to spare: it would never be used, as headroom is made long before the store is full.
+template <class T>
+void resizeColumn(HeapVector<T>& column, uint32_t size, Room room, T fill = T{}) {
+    if (room == Room::kExact && size > column.capacity()) column.reserve(size);
+    column.resize(size, fill);
+    // By hand, since shrink_to_fit does nothing without exceptions.
+    if (room == Room::kExact && column.capacity() > size) column = HeapVector<T>(column.begin(), column.end());
+}
+
 }  // namespace
 
 BackTable::BackTable(uint32_t capacity, LinkForm form, Histories histories)
     : form_(form), keepsHistories_(histories == Histories::kKept) {
-    resize(capacity);
+    resize(capacity, Room::kExact);
 }
 
 BackEntry BackTable::operator[](BackLink index) const {
@@ -28,7 +39,7 @@ BackEntry BackTable::operator[](BackLink index) const {
 
 void BackTable::reset() {
     markAllFree();
-    cursor_ = 0;
+    next_ = runEnd_ = 1;
 }
 
 void BackTable::recreate(uint32_t capacity, LinkForm form) {
@@ -39,27 +50,19 @@ void BackTable::markAllFree() {
     for (uint16_t& link : shortLinks_) link |= kFreeBit<uint16_t>;
     for (uint32_t& link : longLinks_) link |= kFreeBit<uint32_t>;
     freeCount_ = capacity();
-}
-
-// Stops at an entry that is live already, for then all before it are.
-template <class Link>
-void BackTable::markChain(HeapVector<Link>& links, BackLink chain) {
-    uint32_t marked = 0;
-    for (; chain != kNoLink && (links[chain] & kFreeBit<Link>); chain = previousOf(links[chain])) {
-        links[chain] ^= kFreeBit<Link>;
-        ++marked;
-    }
-    freeCount_ -= marked;
+    forgetRun();
 }
 
 void BackTable::markLive(BackLink chain) {
+    forgetRun();
     if (form_ == LinkForm::kShort) return markChain(shortLinks_, chain);
     markChain(longLinks_, chain);
 }
 
 void BackTable::makeHeadroom() {
     const uint32_t wanted = (capacity() - freeCount_) * kHeadroomFactor;
-    if (wanted > capacity()) resize(capacity() + (wanted - capacity() + kGrowth - 1) / kGrowth * kGrowth);
+    const uint32_t missing = wanted > capacity() ? wanted - capacity() : 0;
+    resize(capacity() + (missing + kGrowth - 1) / kGrowth * kGrowth, Room::kExact);
 }
 
 uint16_t BackTable::earliestFrame() const {
@@ -82,22 +85,45 @@ void BackTable::forgetBefore(uint16_t frame) {
     }
 }
 
+// A store that is full grows, and its new entries are the next run.
+void BackTable::findRoom() {
+    if (freeCount_ == 0) {
+        next_ = runEnd_ = capacity() + 1;
+        resize(capacity() + kGrowth, Room::kSpare);
+    }
+    if (form_ == LinkForm::kShort) return findRun(shortLinks_);
+    findRun(longLinks_);
+}
+
+template <class Link>
+void BackTable::findRun(const HeapVector<Link>& links) {
+    const auto isFree = [](Link link) { return link & kFreeBit<Link>; };
+    auto first = links.begin() + (next_ - 1);
+    while (!isFree(*first)) first = first + 1 == links.end() ? links.begin() : first + 1;
+    auto end = first + 1;
+    while (end != links.end() && isFree(*end)) ++end;
+    next_ = static_cast<uint32_t>(first - links.begin());
+    runEnd_ = static_cast<uint32_t>(end - links.begin());
+}
+
 bool BackTable::isFree(BackLink index) const {
     return form_ == LinkForm::kShort ? shortLinks_[index] & kFreeBit<uint16_t> : longLinks_[index] & kFreeBit<uint32_t>;
 }
 
-void BackTable::resize(uint32_t newCapacity) {
+void BackTable::resize(uint32_t newCapacity, Room room) {
     if (form_ == LinkForm::kShort && newCapacity > kMaxShortCapacity) widen();
     freeCount_ += newCapacity - capacity();
-    labels_.resize(newCapacity);
-    frames_.resize(newCapacity);
-    scores_.resize(newCapacity);
-    if (keepsHistories_) histories_.resize(newCapacity);
+    forgetRun();
+    // The widest column first: while the last is copied, all others are at their new size already.
     if (form_ == LinkForm::kShort) {
-        shortLinks_.resize(newCapacity, kFreeBit<uint16_t> | kShortNoLink);
+        resizeColumn(shortLinks_, newCapacity, room, static_cast<uint16_t>(kFreeBit<uint16_t> | kShortNoLink));
     } else {
-        longLinks_.resize(newCapacity, kFreeBit<uint32_t> | kNoLink);
+        resizeColumn(longLinks_, newCapacity, room, kFreeBit<uint32_t> | kNoLink);
     }
+    resizeColumn(labels_, newCapacity, room);
+    resizeColumn(frames_, newCapacity, room);
+    resizeColumn(scores_, newCapacity, room);
+    if (keepsHistories_) resizeColumn(histories_, newCapacity, room);
 }
 
 void BackTable::widen() {

@@ -3,6 +3,9 @@
 // An entry says that a path finished a word, a phone or a state, and links to the entry before it. Paths that share a
 // past share its entries. Entries are never freed one by one: the decoder marks all of them free, then marks the chains
 // that its tokens still reach as live, and the rest is written over.
+//
+// Adds take the free entries in the order of the columns, from the last one taken on and round the end. Nothing is
+// freed between markings, so a run of free entries, once found, is taken without looking again.
 #pragma once
 
 #include <limits>
@@ -29,10 +32,13 @@ struct BackEntry {
 
 // Short links halve the link column, but reach only 32766 entries and leave no room for a level other than words. A
 // store that meets either limit widens itself.
-enum class LinkForm { kShort, kLong };
+enum class LinkForm : uint8_t { kShort, kLong };
 
 // The N-best decoder tells paths apart by a hash of their words, which its store keeps with each entry.
 enum class Histories { kNone, kKept };
+
+// How much a column is given when it grows: as much as it asks for, or more to grow into.
+enum class Room { kExact, kSpare };
 
 constexpr uint16_t extendHistory(uint16_t history, uint16_t word) {
     constexpr uint32_t kHistoryPrime = 7919;
@@ -63,6 +69,9 @@ public:
 
     void markAllFree();
     void markLive(BackLink chain);
+    // The same for the chain of each item, as `chainOf` gives it (kNoLink for none).
+    template <class Items, class ChainOf>
+    void markLive(const Items& items, ChainOf chainOf);
 
     // Marking costs as much as there is history, so a store that may grow is not marked every frame. It is due when a
     // quarter is left, and afterwards the store makes sure of room for a good while.
@@ -87,19 +96,26 @@ private:
     static BackLink previousOf(uint32_t link) { return link & kNoLink; }
 
     template <class Link>
-    BackLink nextFree(const HeapVector<Link>& links) const;
+    void findRun(const HeapVector<Link>& links);
+    [[gnu::noinline]] void findRoom();
+    void forgetRun() { runEnd_ = next_; }
     template <class Link>
     void markChain(HeapVector<Link>& links, BackLink chain);
+    template <class Link, class Items, class ChainOf>
+    void markChains(HeapVector<Link>& column, const Items& items, ChainOf chainOf);
 
     bool isFree(BackLink index) const;
     void writeLink(BackLink index, Level level, BackLink previous);
-    void resize(uint32_t capacity);
+    void resize(uint32_t capacity, Room room);
     void widen();
 
     LinkForm form_;
     bool keepsHistories_;
     uint32_t freeCount_ = 0;
-    uint32_t cursor_ = 0;  // the search for a free entry resumes here
+    // The run of free entries that adds are taking, up to runEnd_. The search for the next run starts on the last
+    // entry taken, next_ - 1, as a marking may have freed it; a new store starts on its first.
+    uint32_t next_ = 1;
+    uint32_t runEnd_ = 1;
 
     HeapVector<uint16_t> labels_;
     HeapVector<uint16_t> frames_;
@@ -111,15 +127,6 @@ private:
 
 // Adding is defined here because a spotter does it for most of its states in every frame.
 
-template <class Link>
-BackLink BackTable::nextFree(const HeapVector<Link>& links) const {
-    auto link = links.begin() + cursor_;
-    while (!(*link & kFreeBit<Link>)) {
-        if (++link == links.end()) link = links.begin();
-    }
-    return static_cast<BackLink>(link - links.begin());
-}
-
 inline void BackTable::writeLink(BackLink index, Level level, BackLink previous) {
     if (form_ == LinkForm::kShort) {
         shortLinks_[index] = previous & kShortNoLink;
@@ -130,23 +137,80 @@ inline void BackTable::writeLink(BackLink index, Level level, BackLink previous)
 
 inline BackLink BackTable::add(const BackEntry& entry) {
     if (form_ == LinkForm::kShort && entry.level != Level::kWord) widen();
-    if (freeCount_ == 0) {
-        cursor_ = capacity();
-        resize(capacity() + kGrowth);
-    }
-    const BackLink index = form_ == LinkForm::kShort ? nextFree(shortLinks_) : nextFree(longLinks_);
-    writeLink(index, entry.level, entry.previous);
-    cursor_ = index;
+    if (next_ == runEnd_) findRoom();
+    const BackLink index = next_++;
     --freeCount_;
 
+    // The link last, as a store to it might be one to the counts above for all that the compiler knows.
     labels_[index] = entry.label;
     frames_[index] = entry.frame;
     scores_[index] = entry.score;
+    writeLink(index, entry.level, entry.previous);
     if (keepsHistories_) {
         const uint16_t history = historyAt(entry.previous);
         histories_[index] = entry.level == Level::kWord ? extendHistory(history, entry.label) : history;
     }
     return index;
+}
+
+// Stops at an entry that is live already, for then all before it are.
+template <class Link>
+void BackTable::markChain(HeapVector<Link>& links, BackLink chain) {
+    uint32_t marked = 0;
+    for (; chain != kNoLink && (links[chain] & kFreeBit<Link>); chain = previousOf(links[chain])) {
+        links[chain] ^= kFreeBit<Link>;
+        ++marked;
+    }
+    freeCount_ -= marked;
+}
+
+// Marking a large store waits on memory at every step, as each link is found only where the one before it points.
+// So several chains are followed side by side, a step of each in turn, and their waits overlap. A chain stops where
+// another has marked already; which chain gets there first changes nothing but who stops. A store that stays in the
+// cache is marked a chain at a time, which takes fewer instructions.
+template <class Link, class Items, class ChainOf>
+void BackTable::markChains(HeapVector<Link>& column, const Items& items, ChainOf chainOf) {
+    constexpr size_t kCachedBytes = 256 * 1024;
+    constexpr size_t kSideBySide = 16;
+    if (column.size() * sizeof(Link) <= kCachedBytes) {
+        for (const auto& item : items) markChain(column, chainOf(item));
+        return;
+    }
+
+    auto item = items.begin();
+    const auto nextChain = [&] {
+        BackLink chain = kNoLink;
+        while (chain == kNoLink && item != items.end()) chain = chainOf(*item++);
+        return chain;
+    };
+    BackLink walks[kSideBySide];
+    size_t walking = 0;
+    for (BackLink& walk : walks) walking += (walk = nextChain()) != kNoLink;
+
+    Link* const links = column.data();
+    uint32_t marked = 0;
+    while (walking > 0) {
+        for (BackLink& walk : walks) {
+            if (walk == kNoLink) continue;
+            Link& link = links[walk];
+            if (link & kFreeBit<Link>) {
+                link ^= kFreeBit<Link>;
+                ++marked;
+                walk = previousOf(link);
+                if (walk != kNoLink) continue;
+            }
+            walk = nextChain();
+            walking -= walk == kNoLink;
+        }
+    }
+    freeCount_ -= marked;
+}
+
+template <class Items, class ChainOf>
+void BackTable::markLive(const Items& items, ChainOf chainOf) {
+    forgetRun();
+    if (form_ == LinkForm::kShort) return markChains(shortLinks_, items, chainOf);
+    markChains(longLinks_, items, chainOf);
 }
 
 }  // namespace zyn

@@ -174,11 +174,9 @@ void FastSearch::backTableMarkLive(BackLink keep) {
     store_.markAllFree();
     store_.markLive(keep);
     // In mid-frame a loop state has two pasts: the one that it will commit, and the one that later states still read.
-    for (const auto* tokens : {&tokens_, &nextLoopTokens_}) {
-        for (const Token& token : *tokens) {
-            if (token.isActive()) store_.markLive(token.link);
-        }
-    }
+    const auto chainOf = [](const Token& token) { return token.isActive() ? token.link : kNoLink; };
+    store_.markLive(tokens_, chainOf);
+    store_.markLive(nextLoopTokens_, chainOf);
 }
 
 void FastSearch::rebaseFrames() {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <vector>
+
+#include "support/allocation_meter.h"
 
 namespace zyn {
 namespace {
@@ -36,6 +41,17 @@ TEST(BackTable, ReusesWhatNoLiveChainReaches) {
     EXPECT_EQ(labelsFrom(store, left), (std::vector<uint16_t>{3, 1}));
 }
 
+// Adds go on where the last one left off; a marking may have freed that very entry, which then comes first.
+TEST(BackTable, ResumesOnTheEntryTakenLast) {
+    BackTable store(10, LinkForm::kShort, Histories::kNone);
+    for (uint16_t label = 0; label < 5; ++label) addWord(store, label, kNoLink);
+    store.markAllFree();
+    std::vector<BackLink> taken;
+    for (int entry = 0; entry < 11; ++entry) taken.push_back(addWord(store, 0, kNoLink));
+    EXPECT_EQ(taken, (std::vector<BackLink>{4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 10}));
+    EXPECT_EQ(store.capacity(), 110u);
+}
+
 TEST(BackTable, WidensWhenShortLinksRunOut) {
     BackTable store(32700, LinkForm::kShort, Histories::kNone);
     BackLink chain = kNoLink;
@@ -58,6 +74,63 @@ TEST(BackTable, WidensForPhonesWhichLeaveTheWordHistoryAlone) {
     EXPECT_EQ(labelsFrom(store, word), (std::vector<uint16_t>{5, 9, 3}));
     EXPECT_EQ(store.historyAt(word), (3 + 1) * 7919 + 5 + 1);
     EXPECT_EQ(store.capacity(), 3u);
+}
+
+// Many chains marked at once, in a store that stays in the cache and in one that does not: exactly the entries that
+// they reach stay, and the adds that follow take the others, in order.
+TEST(BackTable, MarksWhatAnyOfManyChainsReaches) {
+    for (const uint32_t size : {1000, 100000}) {
+        SCOPED_TRACE(size);
+        std::mt19937 random(size);
+        BackTable store(size, LinkForm::kLong, Histories::kNone);
+        std::vector<BackLink> previous;
+        for (BackLink entry = 0; entry < size; ++entry) {
+            const bool startsChain = random() % 50 == 0 || entry == 0;
+            previous.push_back(startsChain ? kNoLink : entry - 1 - random() % std::min<uint32_t>(entry, 40));
+            ASSERT_EQ(store.add({Level::kState, 0, 0, 0, previous.back()}), entry);
+        }
+        std::vector<BackLink> heads(300, kNoLink);
+        for (size_t head = 0; head < heads.size(); head += 1 + random() % 2) heads[head] = random() % size;
+
+        std::set<BackLink> reached;
+        for (BackLink link : heads) {
+            for (; link != kNoLink; link = previous[link]) reached.insert(link);
+        }
+        store.markAllFree();
+        store.markLive(heads, [](BackLink head) { return head; });
+        ASSERT_EQ(store.freeCount(), size - reached.size());
+
+        // In the order of the columns, from the entry taken last on and round the end.
+        std::vector<BackLink> unreached;
+        for (BackLink link = size - 1; unreached.size() < size - reached.size(); link = (link + 1) % size) {
+            if (!reached.count(link)) unreached.push_back(link);
+        }
+        std::vector<BackLink> taken;
+        for (size_t entry = 0; entry < unreached.size(); ++entry) taken.push_back(addWord(store, 0, kNoLink));
+        EXPECT_EQ(taken, unreached);
+        EXPECT_EQ(store.capacity(), size);
+        for (const BackLink link : reached) EXPECT_EQ(store[link].previous, previous[link]) << link;
+    }
+}
+
+// A store that fills up in mid-frame grows a step at a time; its columns then have room to spare, which making
+// headroom gives back.
+TEST(BackTable, KeepsNoRoomBeyondItsCapacityOnceItHasMadeHeadroom) {
+    constexpr int64_t kBytesPerEntry = 3 * sizeof(uint16_t) + sizeof(uint32_t);  // label, frame, score, long link
+    constexpr int64_t kBlockSlack = 4 * 16;                                      // of the C library, per column
+    const test::AllocationMeter meter;
+    BackTable store(BackTable::kGrowth, LinkForm::kLong, Histories::kNone);
+    for (uint16_t label = 0; label < 4950; ++label) addWord(store, label, kNoLink);
+    BackLink kept = kNoLink;
+    for (uint16_t label = 0; label < 50; ++label) kept = addWord(store, label, kept);
+    EXPECT_EQ(store.capacity(), 5000u);
+
+    store.markAllFree();
+    store.markLive(kept);
+    store.makeHeadroom();
+    EXPECT_EQ(store.capacity(), 5000u);
+    EXPECT_LE(meter.liveBytes(), store.capacity() * kBytesPerEntry + kBlockSlack);
+    EXPECT_EQ(labelsFrom(store, kept).size(), 50u);
 }
 
 }  // namespace
