@@ -9,14 +9,15 @@ namespace {
 constexpr uint32_t kHeadroomFactor = 3;
 
 // A column that grows a step at a time, when the store is full in mid-frame, is given room to spare as a vector gives
-// it, lest each step copy it whole. One that grows for headroom gets just what it asks for, and gives back what it had
-// to spare: it would never be used, as headroom is made long before the store is full.
+// it, lest each step copy it whole. One that grows for headroom takes a quarter more than it asks for, not the double
+// that a vector would take: enough that the few steps a long listen may still need find room without a block. A column
+// is never copied only to give room back, lest a store that fills up now and then take and give back blocks for ever.
 template <class T>
 void resizeColumn(HeapVector<T>& column, uint32_t size, Room room, T fill = T{}) {
-    if (room == Room::kExact && size > column.capacity()) column.reserve(size);
+    if (room != Room::kForSteps && size > column.capacity()) {
+        column.reserve(room == Room::kForHeadroom ? size + size / 4 : size);
+    }
     column.resize(size, fill);
-    // By hand, since shrink_to_fit does nothing without exceptions.
-    if (room == Room::kExact && column.capacity() > size) column = HeapVector<T>(column.begin(), column.end());
 }
 
 }  // namespace
@@ -61,8 +62,8 @@ void BackTable::markLive(BackLink chain) {
 
 void BackTable::makeHeadroom() {
     const uint32_t wanted = (capacity() - freeCount_) * kHeadroomFactor;
-    const uint32_t missing = wanted > capacity() ? wanted - capacity() : 0;
-    resize(capacity() + (missing + kGrowth - 1) / kGrowth * kGrowth, Room::kExact);
+    if (wanted > capacity())
+        resize(capacity() + (wanted - capacity() + kGrowth - 1) / kGrowth * kGrowth, Room::kForHeadroom);
 }
 
 uint16_t BackTable::earliestFrame() const {
@@ -89,7 +90,7 @@ void BackTable::forgetBefore(uint16_t frame) {
 void BackTable::findRoom() {
     if (freeCount_ == 0) {
         next_ = runEnd_ = capacity() + 1;
-        resize(capacity() + kGrowth, Room::kSpare);
+        resize(capacity() + kGrowth, Room::kForSteps);
     }
     if (form_ == LinkForm::kShort) return findRun(shortLinks_);
     findRun(longLinks_);

@@ -37,8 +37,9 @@ enum class LinkForm : uint8_t { kShort, kLong };
 // The N-best decoder tells paths apart by a hash of their words, which its store keeps with each entry.
 enum class Histories { kNone, kKept };
 
-// How much a column is given when it grows: as much as it asks for, or more to grow into.
-enum class Room { kExact, kSpare };
+// How much room a column takes when it grows: just what it asks for, a quarter more for the steps that may follow
+// headroom, or as much more as a vector takes.
+enum class Room { kExact, kForHeadroom, kForSteps };
 
 constexpr uint16_t extendHistory(uint16_t history, uint16_t word) {
     constexpr uint32_t kHistoryPrime = 7919;

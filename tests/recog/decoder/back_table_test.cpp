@@ -113,24 +113,31 @@ TEST(BackTable, MarksWhatAnyOfManyChainsReaches) {
     }
 }
 
-// A store that fills up in mid-frame grows a step at a time; its columns then have room to spare, which making
-// headroom gives back.
-TEST(BackTable, KeepsNoRoomBeyondItsCapacityOnceItHasMadeHeadroom) {
+// Headroom is made with a block of a quarter more than the room asked for, not the double that a growing vector takes;
+// the steps that a full store takes afterwards fit in it, and a store that has the room already takes no block at all.
+TEST(BackTable, MakesHeadroomWithoutBlocksToSpareOrToGiveBack) {
     constexpr int64_t kBytesPerEntry = 3 * sizeof(uint16_t) + sizeof(uint32_t);  // label, frame, score, long link
-    constexpr int64_t kBlockSlack = 4 * 16;                                      // of the C library, per column
     const test::AllocationMeter meter;
-    BackTable store(BackTable::kGrowth, LinkForm::kLong, Histories::kNone);
-    for (uint16_t label = 0; label < 4950; ++label) addWord(store, label, kNoLink);
+    BackTable store(1000, LinkForm::kLong, Histories::kNone);
     BackLink kept = kNoLink;
-    for (uint16_t label = 0; label < 50; ++label) kept = addWord(store, label, kept);
-    EXPECT_EQ(store.capacity(), 5000u);
-
+    for (uint16_t label = 0; label < 500; ++label) kept = addWord(store, label, kept);
+    for (uint16_t label = 0; label < 500; ++label) addWord(store, label, kNoLink);
     store.markAllFree();
     store.markLive(kept);
     store.makeHeadroom();
-    EXPECT_EQ(store.capacity(), 5000u);
-    EXPECT_LE(meter.liveBytes(), store.capacity() * kBytesPerEntry + kBlockSlack);
-    EXPECT_EQ(labelsFrom(store, kept).size(), 50u);
+    EXPECT_EQ(store.capacity(), 1500u);
+    EXPECT_GE(meter.liveBytes(), (1500 + 1500 / 4) * kBytesPerEntry);
+    EXPECT_LT(meter.liveBytes(), 2000 * kBytesPerEntry);  // what the columns would hold had they doubled
+
+    const int64_t blocksBefore = meter.allocations();
+    for (uint16_t label = 0; label < 1100; ++label) addWord(store, label, kNoLink);  // full, then a step beyond
+    EXPECT_EQ(store.capacity(), 1600u);
+    store.markAllFree();
+    store.markLive(kept);
+    store.makeHeadroom();
+    EXPECT_EQ(store.capacity(), 1600u);
+    EXPECT_EQ(meter.allocations(), blocksBefore);
+    EXPECT_EQ(labelsFrom(store, kept).size(), 500u);
 }
 
 }  // namespace
