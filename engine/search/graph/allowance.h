@@ -28,6 +28,8 @@ public:
     void spend(uint64_t bytes) { spent_ += bytes; }
     void spendOnScan(size_t arcCount) { spend(arcCount / kScannedArcsPerByte); }
     bool isExceeded() const { return spent_ > limit_; }
+    // Whether spending that much more would exceed it.
+    bool isExceededAfter(uint64_t bytes) const { return spent_ + bytes > limit_; }
     uint64_t spent() const { return spent_; }
 
 private:

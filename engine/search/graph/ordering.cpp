@@ -21,6 +21,7 @@ public:
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
         trials_.assign(bound, {});
+        stretches_.assign((bound + kStretchLength - 1) / kStretchLength, {});
         firstReading_.assign(end(), kNoReading);
         mostReadings_ = std::clamp(kReadingsPerNode * end(), kLeastReadingRoom, kMostReadingRoom);
         placeReadyNodes();
@@ -146,30 +147,88 @@ private:
         release(bound, &Node::successors, &Node::predecessors);
     }
 
-    // kGraphEnd when nothing waits below the bound, or the allowance is exceeded.
+    // kGraphEnd when nothing waits below the bound, or the allowance is exceeded. A stretch whose waiting candidates
+    // all have kept trials, and which the allowance covers, is taken whole from its summary: that spends and finds
+    // what trying them one by one would.
     NodeIndex pickCycleRoot(NodeIndex bound) {
-        NodeIndex best = kGraphEnd;
-        size_t mostPlaced = 0;
-        for (NodeIndex candidate = first_; candidate < bound; ++candidate) {
-            if (!waiting_[candidate]) continue;
-            if (allowance_.isExceeded()) return kGraphEnd;
-            const size_t placedCount = tryRoot(bound, candidate);
-            if (placedCount > mostPlaced) {
-                best = candidate;
-                mostPlaced = placedCount;
+        Choice choice;
+        for (size_t number = first_ / kStretchLength; number < stretches_.size(); ++number) {
+            const Stretch& stretch = summarise(number, bound);
+            if (stretch.isKept && !allowance_.isExceededAfter(stretch.spentBeforeLast)) {
+                allowance_.spend(stretch.spent);
+                choice.consider(stretch.best, stretch.mostPlaced);
+                continue;
+            }
+            stretches_[number].isCurrent = false;
+            const NodeIndex stop = std::min<NodeIndex>(bound, (number + 1) * kStretchLength);
+            for (NodeIndex candidate = std::max<NodeIndex>(first_, number * kStretchLength); candidate < stop;
+                 ++candidate) {
+                if (!waiting_[candidate]) continue;
+                if (allowance_.isExceeded()) return kGraphEnd;
+                choice.consider(candidate, tryRoot(bound, candidate));
             }
         }
-        return best;
+        return choice.best;
+    }
+
+    // The first candidate that places the most so far.
+    struct Choice {
+        NodeIndex best = kGraphEnd;
+        size_t mostPlaced = 0;
+
+        void consider(NodeIndex candidate, size_t placedCount) {
+            if (placedCount <= mostPlaced) return;
+            best = candidate;
+            mostPlaced = placedCount;
+        }
+    };
+
+    // What the kept trials of a stretch of candidates found together.
+    struct Stretch {
+        uint64_t spent = 0;
+        uint64_t spentBeforeLast =
+            0;  // by all but the last waiting candidate: the most seen when the allowance is checked
+        NodeIndex best = kGraphEnd;
+        uint32_t mostPlaced = 0;
+        bool isKept = false;  // every waiting candidate's trial is kept
+        bool isCurrent = false;
+    };
+
+    const Stretch& summarise(size_t number, NodeIndex bound) {
+        Stretch& stretch = stretches_[number];
+        if (stretch.isCurrent) return stretch;
+        stretch = {.isKept = true, .isCurrent = true};
+        Choice choice;
+        const NodeIndex stop = std::min<NodeIndex>(bound, (number + 1) * kStretchLength);
+        for (NodeIndex candidate = std::max<NodeIndex>(first_, number * kStretchLength); candidate < stop;
+             ++candidate) {
+            if (!waiting_[candidate]) continue;
+            const Trial& trial = trials_[candidate];
+            stretch.isKept = stretch.isKept && trial.isKept;
+            stretch.spentBeforeLast = stretch.spent;
+            stretch.spent += trial.spent;
+            choice.consider(candidate, trial.placedCount);
+        }
+        stretch.best = choice.best;
+        stretch.mostPlaced = static_cast<uint32_t>(choice.mostPlaced);
+        return stretch;
+    }
+
+    void markChanged(NodeIndex candidate) {
+        if (candidate < trials_.size()) stretches_[candidate / kStretchLength].isCurrent = false;
     }
 
     // Places the root for good, and forgets the trials that saw any node it places still waiting.
     void commitRoot(NodeIndex root) {
         placeFromNode(end(), root);
         for (const NodeIndex index : placed_) {
+            markChanged(index);
             for (uint32_t reading = std::exchange(firstReading_[index], kNoReading); reading != kNoReading;
                  reading = readings_[reading].next) {
                 Trial& trial = trials_[readings_[reading].candidate];
-                if (trial.number == readings_[reading].trialNumber) trial.isKept = false;
+                if (trial.number != readings_[reading].trialNumber) continue;
+                trial.isKept = false;
+                markChanged(readings_[reading].candidate);
             }
         }
     }
@@ -246,6 +305,8 @@ private:
     static constexpr size_t kLeastReadingRoom = size_t{1} << 20;
     static constexpr size_t kMostReadingRoom = size_t{1} << 22;
     static constexpr size_t kReadingsPerNode = 32;
+    // Candidates are summed up in stretches of this many, so that a choice reads one summary for most of them.
+    static constexpr NodeIndex kStretchLength = 64;
 
     const Graph& graph_;
     NodeIndex first_;
@@ -253,7 +314,8 @@ private:
     HeapVector<NodeIndex> pending_;
     HeapVector<NodeIndex> placed_;
     Allowance allowance_;
-    HeapVector<Trial> trials_;  // by candidate
+    HeapVector<Trial> trials_;       // by candidate
+    HeapVector<Stretch> stretches_;  // by candidate / kStretchLength
     HeapVector<Reading> readings_;
     HeapVector<uint32_t> firstReading_;  // by node
     HeapVector<NodeIndex> seenWaiting_;

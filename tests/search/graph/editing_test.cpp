@@ -141,6 +141,24 @@ TEST(GraphOrdering, ChoosesEachLoopNodeByWhatItFreesOnceTheEarlierAreChosen) {
     }
 }
 
+// Graphs of a few hundred nodes, where most trials are reused from one choice to the next.
+TEST(GraphOrdering, ChoosesEachLoopNodeByWhatItFreesInLargerGraphs) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const auto stateCount = static_cast<NodeIndex>(60 + 17 * round);
+        Graph graph = randomStateGraph(random, stateCount, 1);
+        for (NodeIndex arc = 0; arc < stateCount / 2; ++arc) {
+            const auto from = static_cast<NodeIndex>(random() % stateCount);
+            graph.addArc(from, static_cast<NodeIndex>(from - std::min<NodeIndex>(from, random() % 8)));
+        }
+        gatherNodesOfKind(graph, kWordNode);
+        const NodeIndex end = countStateNodes(graph);
+        const HeapVector<NodeIndex> loopNodes = findLoopNodes(graph, 0, end, Allowance(graphBytes(graph)));
+        ASSERT_EQ(std::vector<NodeIndex>(loopNodes.begin(), loopNodes.end()), loopNodesByDefinition(graph, end));
+    }
+}
+
 TEST(GraphOrdering, OrdersAroundMarkedNodesAndSurvivesAnUnmarkedLoop) {
     Graph graph = sketchGraph("abcd", {{1, 0}, {0, 1}, {3, 3}, {3, 2}});
     Graph unmarked = graph;
