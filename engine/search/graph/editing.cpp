@@ -27,6 +27,23 @@ void closeUpNodes(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
     nodes.erase(nodes.begin() + static_cast<ptrdiff_t>(order.size()), nodes.end());
 }
 
+// Moves the nodes that an order keeps down over those that it drops, in their own order, and then into the order
+// that is asked for. The dropped nodes' room stays with the array.
+void closeUpIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order, std::span<const NodeIndex> newIndex) {
+    // First the kept nodes in their own order, then where after closing up each place takes its node from.
+    HeapVector<NodeIndex> sources;
+    sources.reserve(order.size());
+    HeapVector<NodeIndex> placeAfterClosing(nodes.size(), kDropped);
+    for (NodeIndex index = 0; index < nodes.size(); ++index) {
+        if (newIndex[index] == kDropped) continue;
+        placeAfterClosing[index] = static_cast<NodeIndex>(sources.size());
+        sources.push_back(index);
+    }
+    closeUpNodes(nodes, sources);
+    for (NodeIndex place = 0; place < order.size(); ++place) sources[place] = placeAfterClosing[order[place]];
+    moveIntoOrder(nodes, sources);
+}
+
 // Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
 void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     // Many orders keep every node where it is, and moving millions of nodes to where they were costs much.
@@ -43,13 +60,18 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
         if (dropsAny) erase(list, kDropped);
     };
     // Most orders only drop nodes or only move them, which is done within the array: a second one of millions of
-    // nodes would cost as many page faults. Where many are dropped, a new array spares the memory they held.
+    // nodes would cost as many page faults. Where many are dropped, a new array spares the memory they held. An
+    // order that both drops and moves nodes ends the acoustic expansion, where the states fill the array to the room
+    // made for them: a second array beside it would make the peak of memory, so that order is taken within it too.
     constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes
     const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
-    if (dropsFew && std::is_sorted(order.begin(), order.end())) {
+    const bool isSorted = std::is_sorted(order.begin(), order.end());
+    if (dropsFew && isSorted) {
         closeUpNodes(graph.nodes, order);
     } else if (!dropsAny) {
         moveIntoOrder(graph.nodes, order);
+    } else if (!isSorted) {
+        closeUpIntoOrder(graph.nodes, order, newIndex);
     } else {
         HeapVector<Node> nodes;
         nodes.reserve(order.size());

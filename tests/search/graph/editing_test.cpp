@@ -201,6 +201,20 @@ TEST(GraphEditing, CutsLabelsOff) {
     EXPECT_EQ(pathsOf(graph), Paths{"a b"});
 }
 
+TEST(GraphEditing, MovesAndDropsNodesInOneRenumbering) {
+    Graph graph = stateGraphOf({"a b c d e/w"});
+    graph.addArc(0, 2);
+    graph.addArc(2, 4);
+    freeNodeSlot(graph, 1);
+    freeNodeSlot(graph, 3);
+    const NodeIndex backwards[] = {4, 3, 2, 1, 0};
+
+    permuteCompactAndSeparate(graph, backwards);
+    expectSoundArcs(graph);
+    EXPECT_EQ(lettersOf(graph), "eca");
+    EXPECT_EQ(pathsOf(graph), Paths{"a c e/w"});
+}
+
 TEST(StateAttributes, WeightlessStatesGoOnlyWhereWeightsAreInUse) {
     Graph graph = stateGraphOf({"a/x", "b/y"});
     removeZeroWeightNodes(graph);
