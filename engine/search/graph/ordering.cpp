@@ -186,8 +186,8 @@ private:
     // What the kept trials of a stretch of candidates found together.
     struct Stretch {
         uint64_t spent = 0;
-        uint64_t spentBeforeLast =
-            0;  // by all but the last waiting candidate: the most seen when the allowance is checked
+        // By all but the last waiting candidate: the most that the allowance has been charged when it is checked.
+        uint64_t spentBeforeLast = 0;
         NodeIndex best = kGraphEnd;
         uint32_t mostPlaced = 0;
         bool isKept = false;  // every waiting candidate's trial is kept
