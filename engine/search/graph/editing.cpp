@@ -203,6 +203,10 @@ uint16_t permuteCompactAndSeparate(Graph& graph, std::span<const NodeIndex> orde
 
 void freeNodeSlot(Graph& graph, NodeIndex index) {
     graph.detach(index);
+    clearNodeSlot(graph, index);
+}
+
+void clearNodeSlot(Graph& graph, NodeIndex index) {
     graph[index] = Node{};
     graph[index].label = kNoLabel;
 }

@@ -31,6 +31,8 @@ uint16_t permuteCompactAndSeparate(Graph& graph, std::span<const NodeIndex> orde
 // Deleting takes two steps, so that indices hold during a long edit and the graph is renumbered once.
 // freeNodeSlot detaches a node and leaves a free slot; compactGraph removes the slots and any label arcs to them.
 void freeNodeSlot(Graph& graph, NodeIndex index);
+// Leaves a free slot, for a caller that has taken the node's arcs out of its neighbours' lists as it needs.
+void clearNodeSlot(Graph& graph, NodeIndex index);
 void compactGraph(Graph& graph);
 
 // Both steps at once.

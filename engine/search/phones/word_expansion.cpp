@@ -119,8 +119,7 @@ private:
         for (const NodeIndex successor : graph_[word].successors) {
             if (isNode(successor)) arcListRemove(graph_[successor].predecessors, word);
         }
-        graph_[word] = Node{};
-        graph_[word].label = kNoLabel;
+        clearNodeSlot(graph_, word);
     }
 
     // No placeholder, freed or waiting, is like a phone; they come first in a sorted list.
