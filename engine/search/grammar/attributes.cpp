@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "runtime/base/fixed_point.h"
 #include "search/grammar/syntax.h"
@@ -255,7 +256,8 @@ private:
 }  // namespace
 
 bool applyAttributeStatements(std::string_view text, Graph& root, const GrammarOptions& options, errorStatus& status) {
-    WordAttributes words(root);
+    // Reading every word's instance path costs much on a large graph, and most grammars set no word's values.
+    std::optional<WordAttributes> words;
     for (AttributeScanner scanner(text, status); !scanner.atEnd();) {
         grammarAttribute attribute;
         if (!scanner.next(attribute)) return false;
@@ -267,9 +269,12 @@ bool applyAttributeStatements(std::string_view text, Graph& root, const GrammarO
             if (!options.widOrder) continue;
             if (*options.widOrder) return syntaxError(status, "widorder can only be specified once in a grammar");
             *options.widOrder = std::move(attribute.widOrder);
-        } else if (!words.applyAttribute(attribute)) {
-            return syntaxError(status, "Instance spec '%s' doesn't match anything",
-                               HeapString(attribute.instance).c_str());
+        } else {
+            if (!words) words.emplace(root);
+            if (!words->applyAttribute(attribute)) {
+                return syntaxError(status, "Instance spec '%s' doesn't match anything",
+                                   HeapString(attribute.instance).c_str());
+            }
         }
     }
     return true;
