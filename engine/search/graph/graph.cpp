@@ -3,9 +3,11 @@
 namespace zyn {
 
 uint32_t WordPool::intern(std::string_view text) {
-    const auto [entry, isNew] = labels_.try_emplace(HeapString(text), size());
-    if (isNew) bytes_.append(entry->first).push_back('\0');
-    return entry->second;
+    // Most texts are known already, and a long one would take a heap block only to be looked up.
+    if (const auto known = labels_.find(text); known != labels_.end()) return known->second;
+    const uint32_t label = size();
+    bytes_.append(labels_.emplace(HeapString(text), label).first->first).push_back('\0');
+    return label;
 }
 
 NodeIndex Graph::wordSuccessor(NodeIndex index) const {
