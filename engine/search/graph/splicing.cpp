@@ -13,10 +13,11 @@ struct Ports {
 Ports appendSubgraph(Graph& graph, const Graph& subgraph) {
     const NodeIndex offset = graph.nodeCount();
     Ports ports;
+    TextCarrier carrier(subgraph.pool);
     for (const Node& source : subgraph.nodes) {
         const NodeIndex index = graph.addNode(source);
         Node& node = graph[index];
-        if (node.hasText()) node.label = graph.pool.intern(subgraph.pool.text(node.label));
+        if (node.hasText()) node.label = carrier.carry(node.label, graph.pool);
         for (const NodeIndex predecessor : source.predecessors) {
             isNode(predecessor) ? node.predecessors.push_back(offset + predecessor) : ports.entries.push_back(index);
         }
