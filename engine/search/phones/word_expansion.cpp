@@ -57,9 +57,9 @@ public:
         return true;
     }
 
+    // Drops the placeholders and moves the label nodes last in one renumbering.
     Graph finish() {
-        compactGraph(graph_);
-        moveNameNodesLast(graph_);
+        permuteCompactAndSeparate(graph_, {});
         sortGraphArcs(graph_);
         return std::move(graph_);
     }
