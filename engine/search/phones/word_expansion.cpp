@@ -29,8 +29,13 @@ uint64_t bytesOfAll(std::span<const Graph* const> graphs) {
 // The graph starts as placeholders with the indices of the words; each in turn hands its arcs to appended phones.
 class WordExpander {
 public:
-    WordExpander(const Graph& words, ExpansionOptions options, Allowance allowance)
-        : words_(words), options_(options), allowance_(allowance), graph_{.nodes = words.nodes, .name = words.name} {
+    // `nodeCount` is what the graph will hold at most: the words, their phones and the label nodes. Growing to it
+    // would copy the array time and again.
+    WordExpander(const Graph& words, ExpansionOptions options, Allowance allowance, uint64_t nodeCount)
+        : words_(words), options_(options), allowance_(allowance), graph_{.name = words.name} {
+        graph_.nodes.reserve(nodeCount);
+        triedFor_.reserve(nodeCount);
+        graph_.nodes.assign(words.nodes.begin(), words.nodes.end());
         for (NodeIndex index = 0; index < graph_.nodeCount(); ++index) {
             graph_[index].label = index;  // so that no two look alike
             graph_[index].flags = kUnexpandedWord;
@@ -187,6 +192,33 @@ bool copiesExceed(const Graph& words, std::span<const Graph* const> phoneGraphs,
     return allowance.isExceeded();
 }
 
+// Each word's phone graph, null where it has none, looked up once for each text and model.
+HeapVector<const Graph*> pronunciationsOf(const Graph& words, std::span<const Graph* const> phoneGraphs) {
+    HeapMap<std::pair<uint32_t, uint16_t>, const Graph*> known;
+    HeapVector<const Graph*> pronunciations;
+    pronunciations.reserve(words.nodeCount());
+    for (const Node& word : words.nodes) {
+        const auto [entry, isNew] = known.try_emplace({word.label, word.modelIndex});
+        if (isNew) {
+            const std::string_view name = spokenNameOf(words.pool.text(word.label));
+            entry->second = findPhoneGraph(phoneGraphs, name, word.modelIndex);
+        }
+        pronunciations.push_back(entry->second);
+    }
+    return pronunciations;
+}
+
+// The words, their phones up to the first word that has none, and a label node for each text at most.
+uint64_t expandedNodeCount(const Graph& words, std::span<const Graph* const> pronunciations) {
+    uint64_t count = words.nodeCount();
+    HeapSet<uint32_t> texts;
+    for (NodeIndex word = 0; word < words.nodeCount() && pronunciations[word]; ++word) {
+        count += pronunciations[word]->nodeCount() - 1;
+        texts.insert(words[word].label);
+    }
+    return count + texts.size();
+}
+
 }  // namespace
 
 std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Graph* const> phoneGraphs,
@@ -197,11 +229,12 @@ std::optional<Graph> expandWordsToPhones(const Graph& words, std::span<const Gra
         grammarTooLarge(status);
         return std::nullopt;
     }
-    WordExpander expander(words, options, allowance);
+    const HeapVector<const Graph*> pronunciations = pronunciationsOf(words, phoneGraphs);
+    WordExpander expander(words, options, allowance, expandedNodeCount(words, pronunciations));
     for (NodeIndex word = 0; word < words.nodeCount(); ++word) {
         const std::string_view text = words.wordText(word);
         const std::string_view name = spokenNameOf(text);
-        const Graph* pronunciation = findPhoneGraph(phoneGraphs, name, words[word].modelIndex);
+        const Graph* pronunciation = pronunciations[word];
         if (!pronunciation) {
             statusSetText(status, kStatusUndefinedToken, text);
             return std::nullopt;
