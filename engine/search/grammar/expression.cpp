@@ -82,7 +82,7 @@ public:
         if (graph.empty()) addBypassNode(graph);
         if (!parseGroups(level)) return false;
         heldBytes_ = heldBefore;
-        return level.groups.empty() || spliceSubgraphs(graph, level.groups) || grammarTooLarge(status_);
+        return level.groups.empty() || spliceSubgraphs(graph, std::move(level.groups)) || grammarTooLarge(status_);
     }
 
 private:

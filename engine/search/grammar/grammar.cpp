@@ -97,7 +97,7 @@ private:
         // together: splicing would only show it later.
         const uint64_t splicedNodes = graph.nodeCount() - instances.size() + instanceNodes;
         if (heldBytes_ + kNodeBytes * splicedNodes > kMaxWordGraphBytes) return grammarTooLarge(status_);
-        return instances.empty() || spliceSubgraphs(graph, instances) || grammarTooLarge(status_);
+        return instances.empty() || spliceSubgraphs(graph, std::move(instances)) || grammarTooLarge(status_);
     }
 
     errorStatus& status_;

@@ -9,21 +9,29 @@ struct Ports {
     ArcList exits;
 };
 
-// Appends the subgraph's nodes with the arcs among them.
-Ports appendSubgraph(Graph& graph, const Graph& subgraph) {
+// Renumbers the arcs among the nodes of a subgraph as it is appended, and takes its arcs to a boundary out to a port.
+void shiftArcs(ArcList& neighbours, NodeIndex offset, NodeIndex index, ArcList& port) {
+    for (NodeIndex& neighbour : neighbours) {
+        if (isNode(neighbour)) {
+            neighbour += offset;
+        } else {
+            port.push_back(index);
+        }
+    }
+    erase_if(neighbours, [](NodeIndex neighbour) { return !isNode(neighbour); });
+}
+
+// Moves the subgraph's nodes over with the arcs among them, whose lists are large where a loop is spliced.
+Ports appendSubgraph(Graph& graph, Graph subgraph) {
     const NodeIndex offset = graph.nodeCount();
     Ports ports;
     TextCarrier carrier(subgraph.pool);
-    for (const Node& source : subgraph.nodes) {
-        const NodeIndex index = graph.addNode(source);
-        Node& node = graph[index];
+    for (Node& source : subgraph.nodes) {
+        const NodeIndex index = graph.nodeCount();
+        Node& node = graph.nodes.emplace_back(std::move(source));
         if (node.hasText()) node.label = carrier.carry(node.label, graph.pool);
-        for (const NodeIndex predecessor : source.predecessors) {
-            isNode(predecessor) ? node.predecessors.push_back(offset + predecessor) : ports.entries.push_back(index);
-        }
-        for (const NodeIndex successor : source.successors) {
-            isNode(successor) ? node.successors.push_back(offset + successor) : ports.exits.push_back(index);
-        }
+        shiftArcs(node.predecessors, offset, index, ports.entries);
+        shiftArcs(node.successors, offset, index, ports.exits);
     }
     return ports;
 }
@@ -80,16 +88,20 @@ void addBypassNode(Graph& graph) {
     graph.addArc(bypass, kGraphEnd);
 }
 
-bool spliceSubgraphs(Graph& graph, const Subgraphs& subgraphs) {
+bool spliceSubgraphs(Graph& graph, Subgraphs subgraphs) {
     for (const auto& [index, subgraph] : subgraphs) {
         if (index >= graph.nodeCount() || subgraph.empty()) return false;
     }
     Graph spliced{.name = graph.name};
+    uint64_t nodeCount = graph.nodeCount() - subgraphs.size();
+    for (const auto& [index, subgraph] : subgraphs) nodeCount += subgraph.nodeCount();
+    spliced.nodes.reserve(nodeCount);
     HeapVector<Ports> ports;
+    ports.reserve(graph.nodeCount());
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         const auto replacement = subgraphs.find(index);
         ports.push_back(replacement == subgraphs.end() ? appendNode(spliced, graph[index], graph.pool)
-                                                       : appendSubgraph(spliced, replacement->second));
+                                                       : appendSubgraph(spliced, std::move(replacement->second)));
     }
     if (graphBytes(spliced) + kArcBytes * countJoiningArcs(graph, ports) > kMaxWordGraphBytes) return false;
     joinPorts(spliced, graph, ports);

@@ -14,8 +14,8 @@ using Subgraphs = HeapMap<NodeIndex, Graph>;
 
 // Puts each subgraph in the place of its node, and sorts the arcs. An arc from the node to itself becomes arcs from the
 // subgraph's exits to its entries. False, with no change, for a bad index, an empty subgraph or a result beyond
-// kMaxWordGraphBytes.
-[[nodiscard]] bool spliceSubgraphs(Graph& graph, const Subgraphs& subgraphs);
+// kMaxWordGraphBytes. The subgraphs are used up.
+[[nodiscard]] bool spliceSubgraphs(Graph& graph, Subgraphs subgraphs);
 
 // A copy whose words are renamed to word[%tag][,instance]. A tag replaces everything from a word's first '%' on; the
 // empty tag is written "%%". For a plain copy, copy the graph.
