@@ -129,5 +129,15 @@ TEST_F(Phones, AWordNeedsPhonesOfItsOwnModel) {
     }
 }
 
+TEST_F(Phones, EveryTimeAWordOccursItTakesThePhonesOfItsModel) {
+    const Graph byModel[] = {pronunToPhoneGraph("a", "u", *names, 0, status).value(),
+                             pronunToPhoneGraph("b c", "u", *names, 1, status).value()};
+    const Graph* const phoneGraphs[] = {&byModel[0], &byModel[1]};
+    const Graph words = compileGrammar("p = u; g = u $p u $p; acousticmodel: $p 1;", {}, status).value();
+    const std::optional<Graph> phones = expandWordsToPhones(words, phoneGraphs, status);
+    ASSERT_TRUE(phones) << status.message;
+    EXPECT_EQ(pathsOf(*phones, 9, names.get()), Paths{"a/u b c/u a/u b c/u"});
+}
+
 }  // namespace
 }  // namespace zyn::test
