@@ -111,14 +111,18 @@ private:
         return withSpeakerSlots <= kMaxSearchCount || refuseOversizedSearch(status_);
     }
 
-    // Gives every node the value that an arc to it has.
+    // Gives every node the value that an arc to it has. The nodes are read once, which on a large graph costs less than
+    // reading them again for the loops.
     bool numberNodes() {
         HeapVector<NodeIndex> phones;
+        HeapVector<bool> inLoop;  // for each state
         for (NodeIndex index = 0; index < graph_.nodeCount(); ++index) {
             const Node& node = graph_[index];
             (node.isState() ? states_ : node.isWord() ? labels_ : phones).push_back(index);
-            if (node.isState() && node.isEntry()) entries_.push_back(index);
-            if (node.isState() && node.isExit()) exits_.push_back(index);
+            if (!node.isState()) continue;
+            inLoop.push_back(isLoopState(graph_, index));
+            if (node.isEntry()) entries_.push_back(index);
+            if (node.isExit()) exits_.push_back(index);
         }
         search_->numWords = static_cast<uint16_t>(labels_.size());
         labels_.insert(labels_.end(), phones.begin(), phones.end());
@@ -129,8 +133,8 @@ private:
         numberOf_.resize(graph_.nodeCount());
         search_->numStates = static_cast<uint32_t>(states_.size());
         uint32_t countdown = search_->numStates;
-        for (const NodeIndex state : states_) {
-            numberOf_[state] = isLoopState(graph_, state) ? search_->numLoopStates++ : --countdown;
+        for (size_t place = 0; place < states_.size(); ++place) {
+            numberOf_[states_[place]] = inLoop[place] ? search_->numLoopStates++ : --countdown;
         }
         uint32_t labelArc = search_->numStates;
         for (const NodeIndex label : labels_) numberOf_[label] = labelArc++;
