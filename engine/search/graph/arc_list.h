@@ -51,7 +51,7 @@ public:
         if constexpr (std::forward_iterator<Iterator>) reserve(static_cast<size_t>(std::distance(first, last)));
         for (; first != last; ++first) push_back(*first);
     }
-    ArcList(const ArcList& other) : ArcList(other.begin(), other.end()) {}
+    ArcList(const ArcList& other) { *this = other; }
     ArcList(ArcList&& other) noexcept { takeOver(other); }
     ArcList& operator=(const ArcList& other);
     ArcList& operator=(ArcList&& other) noexcept {
