@@ -99,12 +99,6 @@ void cutAtFirstNodeWith(Graph& graph, uint16_t flagMask) {
     keepNodesIf(graph, [cut](NodeIndex index) { return index < cut; });
 }
 
-void clearListsOfKind(Graph& graph, uint16_t kindMask) {
-    for (Node& node : graph.nodes) {
-        if (node.flags & kindMask) node.successors = node.predecessors = ArcList();
-    }
-}
-
 void gatherLabelNodes(Graph& graph, uint16_t kind) {
     clearListsOfKind(graph, kind);
     gatherNodesOfKind(graph, kind);
@@ -164,6 +158,12 @@ void gatherNodesOfKind(Graph& graph, uint16_t kindMask) {
         }
     }
     permuteGraphNodes(graph, order);
+}
+
+void clearListsOfKind(Graph& graph, uint16_t kindMask) {
+    for (Node& node : graph.nodes) {
+        if (node.flags & kindMask) node.successors = node.predecessors = ArcList();
+    }
 }
 
 void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }

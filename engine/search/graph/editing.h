@@ -15,6 +15,9 @@ void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order);
 // Moves the nodes that have one of these kind flags behind all others.
 void gatherNodesOfKind(Graph& graph, uint16_t kindMask);
 
+// Empties the lists of the nodes that have one of these kind flags.
+void clearListsOfKind(Graph& graph, uint16_t kindMask);
+
 // Moves the word nodes behind all others, as label nodes.
 void moveNameNodesLast(Graph& graph);
 
