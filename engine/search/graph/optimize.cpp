@@ -33,12 +33,11 @@ void linkLabelNodes(Graph& graph, uint16_t labelMask) {
 // The nodes divided by their tokens.
 Partition groupByToken(const Graph& graph, uint16_t labelMask) {
     stateTable table(stateTable::kByToken);
+    HeapVector<uint32_t> tokenOf(graph.nodeCount());
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
-        table.addStateByToken(nodeToken(graph, index, labelMask), index);
+        tokenOf[index] = table.stateOfToken(nodeToken(graph, index, labelMask));
     }
-    Partition partition(graph.nodeCount());
-    for (const determinizeState& state : table.states()) partition.addBlock(state.memberSet);
-    return partition;
+    return {std::move(tokenOf), static_cast<uint32_t>(table.states().size())};
 }
 
 // The weights are read from a copy side by side: a state can have thousands of members, spread over the graph.

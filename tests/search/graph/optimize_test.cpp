@@ -361,7 +361,7 @@ TEST(GraphOptimization, BothStepsAtOnceGiveWhatTheyGiveInTurn) {
 
 TEST(StateTableDeathTest, ATableOfNodeSetsTakesNoTokens) {
     stateTable table(stateTable::kByNodeSet);
-    EXPECT_EXIT(table.addStateByToken({}, 0), testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(table.stateOfToken({}), testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace
