@@ -498,9 +498,8 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
     return states;
 }
 
-// Where no two nodes merge, a rebuild would give the graph back in its own order, with the predecessors taken from the
-// successors and the fields of a merged node. That is done in place.
-void tidyAsRebuilt(Graph& graph) {
+// Takes the predecessors from the successors, and gives every node the fields of a merged node.
+void relinkAsRebuilt(Graph& graph) {
     for (Node& node : graph.nodes) {
         node.flags &= kNodeKindMask;
         node.scratch = 0;
@@ -513,6 +512,12 @@ void tidyAsRebuilt(Graph& graph) {
             if (isNode(successor)) graph[successor].predecessors.push_back(index);
         }
     }
+}
+
+// Where no two nodes merge, a rebuild would give the graph back in its own order, with the predecessors taken from the
+// successors and the fields of a merged node. That is done in place.
+void tidyAsRebuilt(Graph& graph) {
+    relinkAsRebuilt(graph);
     separateLabelNodes(graph);
     sortGraphArcs(graph);
 }
@@ -600,15 +605,17 @@ void minimizeTidyGraph(Graph& graph) {
 }
 
 // Determinises and minimises in place a graph that is deterministic already, as tidyIfDeterministic. Where tidying
-// changes no token, the tokens found for the check serve the minimisation too, and the check stands for that of the
-// minimisation. False, with no change, where the graph is not deterministic.
+// would move no node and sort no list, it changes no token: the tokens found for the check serve the minimisation
+// too, and the check stands for that of the minimisation. False, with no change, where the graph is not deterministic.
 bool minimizeIfDeterministic(Graph& graph, Partition& tokens, uint16_t labelMask) {
     if (!givesEveryNodeAState(graph, tokens, labelMask)) return false;
-    const bool keepsTokens = isInTidyOrder(graph, labelMask);
-    tidyAsRebuilt(graph);
-    if (keepsTokens) {
+    if (isInTidyOrder(graph, labelMask)) {
+        // Of the tidying, separating the label nodes would only empty their lists, which linking them sets anew, and
+        // sorting would find every list sorted: the predecessors come ascending.
+        relinkAsRebuilt(graph);
         minimizeTidy(graph, labelMask, std::move(tokens), true);
     } else {
+        tidyAsRebuilt(graph);
         minimizeTidyGraph(graph);
     }
     return true;
