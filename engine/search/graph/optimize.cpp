@@ -301,7 +301,8 @@ public:
                 if (!stretches_.empty() && stretches_.back() == rank) {
                     ++stretches_.back();
                 } else {
-                    stretches_.insert(stretches_.end(), {rank, rank + 1});
+                    stretches_.push_back(rank);
+                    stretches_.push_back(rank + 1);
                 }
             }
             return stretches_;
@@ -430,7 +431,8 @@ private:
                     endOfBlock = order_.endOfBlockAt(first);
                 }
                 const uint32_t end = std::min(reached[stretch + 1], endOfBlock);
-                stretches_.insert(stretches_.end(), {first, end});
+                stretches_.push_back(first);
+                stretches_.push_back(end);
                 memberCount += end - first;
                 first = end;
             }
