@@ -291,23 +291,6 @@ TEST(GraphOptimization, LeavesAGraphThatWouldGrow) {
     EXPECT_GE(graph.nodeCount(), 16u);
 }
 
-void expectSameNodes(const Graph& actual, const Graph& expected) {
-    ASSERT_EQ(actual.nodeCount(), expected.nodeCount());
-    for (NodeIndex index = 0; index < actual.nodeCount(); ++index) {
-        SCOPED_TRACE(index);
-        const Node& node = actual[index];
-        const Node& wanted = expected[index];
-        EXPECT_EQ(node.label, wanted.label);
-        EXPECT_EQ(node.flags, wanted.flags);
-        EXPECT_EQ(node.modelIndex, wanted.modelIndex);
-        EXPECT_EQ(node.scratch, wanted.scratch);
-        EXPECT_TRUE(node.attributes() == wanted.attributes());
-        EXPECT_EQ(node.weights, wanted.weights);
-        EXPECT_EQ(node.successors, wanted.successors);
-        EXPECT_EQ(node.predecessors, wanted.predecessors);
-    }
-}
-
 // A deterministic graph as other passes leave it: lists in any order, marks on its nodes, label nodes anywhere.
 Graph untidied(Graph graph, bool labelsFirst) {
     for (Node& node : graph.nodes) {
