@@ -238,6 +238,19 @@ void deleteUnreachableNodes(Graph& graph) {
     keepNodesIf(graph, [&](NodeIndex index) { return reached[index]; });
 }
 
+void deleteUnreachableAndMoveNamesLast(Graph& graph) {
+    const HeapVector<bool> reached = reachedFrom(graph, &Node::isEntry, &Node::successors);
+    clearListsOfKind(graph, kWordNode);
+    HeapVector<NodeIndex> order;
+    order.reserve(graph.nodeCount());
+    for (const bool isWord : {false, true}) {
+        for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+            if (reached[index] && graph[index].isWord() == isWord) order.push_back(index);
+        }
+    }
+    renumberNodes(graph, order);
+}
+
 void trimGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
     const HeapVector<bool> reachesEnd = reachedFrom(graph, &Node::isExit, &Node::predecessors);

@@ -58,6 +58,9 @@ private:
 // Deletes the nodes that no path from the start reaches.
 void deleteUnreachableNodes(Graph& graph);
 
+// deleteUnreachableNodes and moveNameNodesLast in turn, in one renumbering.
+void deleteUnreachableAndMoveNamesLast(Graph& graph);
+
 // Deletes the nodes that lie on no path from the start to the end, with the labels and texts that only they used.
 void trimGraph(Graph& graph);
 

@@ -215,6 +215,28 @@ TEST(GraphEditing, MovesAndDropsNodesInOneRenumbering) {
     EXPECT_EQ(pathsOf(graph), Paths{"a c e/w"});
 }
 
+TEST(GraphEditing, DeletesUnreachableNodesAndMovesWordsLastInOneRenumbering) {
+    Graph graph = stateGraphOf({"a b/v", "c/w d", "e/unreached f/x"});
+    graph.removeArc(kStart, 4);
+    graph.addArc(5, 2);
+    graph.addArc(3, 1);
+    const NodeIndex v = graph.wordSuccessor(1);
+    graph[v].successors = {3};  // arcs left from a word node lead nowhere afterwards
+    Graph wordsInside = graph;
+    permuteGraphNodes(wordsInside, std::vector<NodeIndex>{0, 6, 1, 2, 7, 3, 4, 8, 5});
+    Graph nothingUnreached = stateGraphOf({"a b/v", "c/w"});
+    permuteGraphNodes(nothingUnreached, std::vector<NodeIndex>{3, 0, 1, 4, 2});
+
+    for (const Graph& original : {graph, wordsInside, nothingUnreached}) {
+        Graph inTurn = original;
+        deleteUnreachableNodes(inTurn);
+        moveNameNodesLast(inTurn);
+        Graph atOnce = original;
+        deleteUnreachableAndMoveNamesLast(atOnce);
+        expectSameNodes(atOnce, inTurn);
+    }
+}
+
 TEST(StateAttributes, WeightlessStatesGoOnlyWhereWeightsAreInUse) {
     Graph graph = stateGraphOf({"a/x", "b/y"});
     removeZeroWeightNodes(graph);
