@@ -9,6 +9,7 @@ namespace zyn {
 namespace {
 
 constexpr NodeIndex kDropped = kGraphEnd - 1;
+constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes; dropping more gives the kept ones a new array
 
 // Whether the order names every node at its own place.
 bool keepsEveryNode(std::span<const NodeIndex> order, NodeIndex nodeCount) {
@@ -63,7 +64,6 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     // nodes would cost as many page faults. Where many are dropped, a new array spares the memory they held. An
     // order that both drops and moves nodes ends the acoustic expansion, where the states fill the array to the room
     // made for them: a second array beside it would make the peak of memory, so that order is taken within it too.
-    constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes
     const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
     const bool isSorted = std::is_sorted(order.begin(), order.end());
     if (dropsFew && isSorted) {
@@ -93,10 +93,19 @@ void keepNodesIf(Graph& graph, Predicate keep) {
     if (kept.size() < graph.nodeCount()) renumberNodes(graph, kept);
 }
 
+// The nodes before the cut keep their places, so only the arcs to the others need to go: no node is renumbered.
 void cutAtFirstNodeWith(Graph& graph, uint16_t flagMask) {
     NodeIndex cut = 0;
     while (cut < graph.nodeCount() && !(graph[cut].flags & flagMask)) ++cut;
-    keepNodesIf(graph, [cut](NodeIndex index) { return index < cut; });
+    if (cut == graph.nodeCount()) return;
+    const bool dropsFew = cut >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
+    graph.nodes.erase(graph.nodes.begin() + cut, graph.nodes.end());
+    if (!dropsFew) graph.nodes.shrink_to_fit();
+    const auto isCutOff = [cut](NodeIndex entry) { return isNode(entry) && entry >= cut; };
+    for (Node& node : graph.nodes) {
+        erase_if(node.successors, isCutOff);
+        erase_if(node.predecessors, isCutOff);
+    }
 }
 
 void gatherLabelNodes(Graph& graph, uint16_t kind) {

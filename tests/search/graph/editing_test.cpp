@@ -201,6 +201,20 @@ TEST(GraphEditing, CutsLabelsOff) {
     EXPECT_EQ(pathsOf(graph), Paths{"a b"});
 }
 
+TEST(GraphEditing, CutsOffTheNodesFromTheFirstFlaggedOneWithTheirArcs) {
+    Graph graph = stateGraphOf({"a b c d"});
+    graph.addArc(2, 0);
+    graph.addArc(3, 1);
+    graph[2].flags |= kPlacementMark;
+
+    cutAtFirstFlaggedNode(graph);
+    expectSoundArcs(graph);
+    EXPECT_EQ(lettersOf(graph), "ab");
+    EXPECT_EQ(graph[0].predecessors, ArcList{kStart});
+    EXPECT_EQ(graph[1].predecessors, ArcList{0});
+    EXPECT_TRUE(graph[1].successors.empty());
+}
+
 TEST(GraphEditing, MovesAndDropsNodesInOneRenumbering) {
     Graph graph = stateGraphOf({"a b c d e/w"});
     graph.addArc(0, 2);
