@@ -138,7 +138,7 @@ HeapVector<bool> reachedFrom(const Graph& graph, bool (Node::*touchesBoundary)()
 void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
     HeapVector<uint8_t> isPlaced(nodes.size());
     for (NodeIndex start = 0; start < nodes.size(); ++start) {
-        if (isPlaced[start]) continue;
+        if (isPlaced[start] || order[start] == start) continue;  // a node that stays needs no moving through a copy
         Node held = std::move(nodes[start]);
         NodeIndex place = start;
         for (NodeIndex from = order[place]; from != start; from = order[place]) {
