@@ -115,6 +115,23 @@ Paths pathsOf(const Graph& graph, size_t maxLength, const Names* names) {
     return paths;
 }
 
+void expectSameNodes(const Graph& actual, const Graph& expected) {
+    ASSERT_EQ(actual.nodeCount(), expected.nodeCount());
+    for (NodeIndex index = 0; index < actual.nodeCount(); ++index) {
+        SCOPED_TRACE(index);
+        const Node& node = actual[index];
+        const Node& wanted = expected[index];
+        EXPECT_EQ(node.label, wanted.label);
+        EXPECT_EQ(node.flags, wanted.flags);
+        EXPECT_EQ(node.modelIndex, wanted.modelIndex);
+        EXPECT_EQ(node.scratch, wanted.scratch);
+        EXPECT_TRUE(node.attributes() == wanted.attributes());
+        EXPECT_EQ(node.weights, wanted.weights);
+        EXPECT_EQ(node.successors, wanted.successors);
+        EXPECT_EQ(node.predecessors, wanted.predecessors);
+    }
+}
+
 void expectSoundArcs(const Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
     std::multiset<std::pair<NodeIndex, NodeIndex>> atSources;

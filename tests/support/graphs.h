@@ -32,6 +32,9 @@ Graph randomStateGraph(std::mt19937& random, uint32_t stateCount, uint32_t lette
 // the node of a word graph as its text.
 Paths pathsOf(const Graph& graph, size_t maxLength = 100, const Names* names = nullptr);
 
+// Fails the test unless the two have the same nodes in the same order, fields and lists alike.
+void expectSameNodes(const Graph& actual, const Graph& expected);
+
 // Fails the test unless every arc is listed once at both ends, or only at its source if it leads to a label node.
 void expectSoundArcs(const Graph& graph);
 

@@ -183,6 +183,9 @@ void arcListReplace(ArcList& list, NodeIndex value, NodeIndex replacement);  // 
 // Also drops repeated entries.
 void arcListSort(ArcList& list);
 
+// Whether the list is as arcListSort leaves it.
+bool arcListIsSorted(std::span<const NodeIndex> list);
+
 // Inserts the value into a sorted list unless it is there.
 void arcListInsertSorted(ArcList& list, NodeIndex value);
 

@@ -9,6 +9,7 @@ namespace zyn {
 namespace {
 
 constexpr NodeIndex kDropped = kGraphEnd - 1;
+constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes; dropping more gives the kept ones a new array
 
 // Whether the order names every node at its own place.
 bool keepsEveryNode(std::span<const NodeIndex> order, NodeIndex nodeCount) {
@@ -63,7 +64,6 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     // nodes would cost as many page faults. Where many are dropped, a new array spares the memory they held. An
     // order that both drops and moves nodes ends the acoustic expansion, where the states fill the array to the room
     // made for them: a second array beside it would make the peak of memory, so that order is taken within it too.
-    constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes
     const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
     const bool isSorted = std::is_sorted(order.begin(), order.end());
     if (dropsFew && isSorted) {
@@ -93,15 +93,18 @@ void keepNodesIf(Graph& graph, Predicate keep) {
     if (kept.size() < graph.nodeCount()) renumberNodes(graph, kept);
 }
 
+// The nodes before the cut keep their places, so only the arcs to the others need to go: no node is renumbered.
 void cutAtFirstNodeWith(Graph& graph, uint16_t flagMask) {
     NodeIndex cut = 0;
     while (cut < graph.nodeCount() && !(graph[cut].flags & flagMask)) ++cut;
-    keepNodesIf(graph, [cut](NodeIndex index) { return index < cut; });
-}
-
-void clearListsOfKind(Graph& graph, uint16_t kindMask) {
+    if (cut == graph.nodeCount()) return;
+    const bool dropsFew = cut >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
+    graph.nodes.erase(graph.nodes.begin() + cut, graph.nodes.end());
+    if (!dropsFew) graph.nodes.shrink_to_fit();
+    const auto isCutOff = [cut](NodeIndex entry) { return isNode(entry) && entry >= cut; };
     for (Node& node : graph.nodes) {
-        if (node.flags & kindMask) node.successors = node.predecessors = ArcList();
+        erase_if(node.successors, isCutOff);
+        erase_if(node.predecessors, isCutOff);
     }
 }
 
@@ -135,7 +138,7 @@ HeapVector<bool> reachedFrom(const Graph& graph, bool (Node::*touchesBoundary)()
 void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
     HeapVector<uint8_t> isPlaced(nodes.size());
     for (NodeIndex start = 0; start < nodes.size(); ++start) {
-        if (isPlaced[start]) continue;
+        if (isPlaced[start] || order[start] == start) continue;  // a node that stays needs no moving through a copy
         Node held = std::move(nodes[start]);
         NodeIndex place = start;
         for (NodeIndex from = order[place]; from != start; from = order[place]) {
@@ -164,6 +167,12 @@ void gatherNodesOfKind(Graph& graph, uint16_t kindMask) {
         }
     }
     permuteGraphNodes(graph, order);
+}
+
+void clearListsOfKind(Graph& graph, uint16_t kindMask) {
+    for (Node& node : graph.nodes) {
+        if (node.flags & kindMask) node.successors = node.predecessors = ArcList();
+    }
 }
 
 void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
@@ -236,6 +245,19 @@ void nodePool::release(NodeIndex index) {
 void deleteUnreachableNodes(Graph& graph) {
     const HeapVector<bool> reached = reachedFrom(graph, &Node::isEntry, &Node::successors);
     keepNodesIf(graph, [&](NodeIndex index) { return reached[index]; });
+}
+
+void deleteUnreachableAndMoveNamesLast(Graph& graph) {
+    const HeapVector<bool> reached = reachedFrom(graph, &Node::isEntry, &Node::successors);
+    clearListsOfKind(graph, kWordNode);
+    HeapVector<NodeIndex> order;
+    order.reserve(graph.nodeCount());
+    for (const bool isWord : {false, true}) {
+        for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+            if (reached[index] && graph[index].isWord() == isWord) order.push_back(index);
+        }
+    }
+    renumberNodes(graph, order);
 }
 
 void trimGraph(Graph& graph) {

@@ -15,6 +15,9 @@ void moveIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order);
 // Moves the nodes that have one of these kind flags behind all others.
 void gatherNodesOfKind(Graph& graph, uint16_t kindMask);
 
+// Empties the lists of the nodes that have one of these kind flags.
+void clearListsOfKind(Graph& graph, uint16_t kindMask);
+
 // Moves the word nodes behind all others, as label nodes.
 void moveNameNodesLast(Graph& graph);
 
@@ -54,6 +57,9 @@ private:
 
 // Deletes the nodes that no path from the start reaches.
 void deleteUnreachableNodes(Graph& graph);
+
+// deleteUnreachableNodes and moveNameNodesLast in turn, in one renumbering.
+void deleteUnreachableAndMoveNamesLast(Graph& graph);
 
 // Deletes the nodes that lie on no path from the start to the end, with the labels and texts that only they used.
 void trimGraph(Graph& graph);

@@ -208,8 +208,7 @@ std::optional<Graph> mergeGraphs(Graph first, Graph second) {
         graph[index].flags |= kPlacementMark;
     }
     if (exchanged) exchangeOrigins(graph);
-    deleteUnreachableNodes(graph);
-    moveNameNodesLast(graph);
+    deleteUnreachableAndMoveNamesLast(graph);
     sortGraphArcs(graph);
     return graph;
 }

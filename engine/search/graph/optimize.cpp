@@ -33,12 +33,11 @@ void linkLabelNodes(Graph& graph, uint16_t labelMask) {
 // The nodes divided by their tokens.
 Partition groupByToken(const Graph& graph, uint16_t labelMask) {
     stateTable table(stateTable::kByToken);
+    HeapVector<uint32_t> tokenOf(graph.nodeCount());
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
-        table.addStateByToken(nodeToken(graph, index, labelMask), index);
+        tokenOf[index] = table.stateOfToken(nodeToken(graph, index, labelMask));
     }
-    Partition partition(graph.nodeCount());
-    for (const determinizeState& state : table.states()) partition.addBlock(state.memberSet);
-    return partition;
+    return {std::move(tokenOf), static_cast<uint32_t>(table.states().size())};
 }
 
 // The weights are read from a copy side by side: a state can have thousands of members, spread over the graph.
@@ -302,7 +301,8 @@ public:
                 if (!stretches_.empty() && stretches_.back() == rank) {
                     ++stretches_.back();
                 } else {
-                    stretches_.insert(stretches_.end(), {rank, rank + 1});
+                    stretches_.push_back(rank);
+                    stretches_.push_back(rank + 1);
                 }
             }
             return stretches_;
@@ -431,7 +431,8 @@ private:
                     endOfBlock = order_.endOfBlockAt(first);
                 }
                 const uint32_t end = std::min(reached[stretch + 1], endOfBlock);
-                stretches_.insert(stretches_.end(), {first, end});
+                stretches_.push_back(first);
+                stretches_.push_back(end);
                 memberCount += end - first;
                 first = end;
             }
@@ -466,12 +467,9 @@ bool isDeterministic(const Graph& graph, const Partition& partition) {
     });
 }
 
-// Splits blocks until all members of each lead to the same blocks.
-void refine(Partition& partition, const Graph& graph) {
-    // Where a node has at most one successor per block, the larger half of a split tells nothing that the whole and
-    // the smaller half do not.
-    const bool smallerHalfSuffices = isDeterministic(graph, partition);
-
+// Splits blocks until all members of each lead to the same blocks. Where a node has at most one successor per block,
+// the larger half of a split tells nothing that the whole and the smaller half do not.
+void refine(Partition& partition, const Graph& graph, bool smallerHalfSuffices) {
     HeapVector<uint32_t> work(partition.blockCount());
     std::iota(work.begin(), work.end(), 0);
     HeapVector<NodeIndex> members;
@@ -502,9 +500,8 @@ stateVector statesOfBlocks(const Graph& graph, const Partition& partition) {
     return states;
 }
 
-// Where no two nodes merge, a rebuild would give the graph back in its own order, with the predecessors taken from the
-// successors and the fields of a merged node. That is done in place.
-void tidyAsRebuilt(Graph& graph) {
+// Takes the predecessors from the successors, and gives every node the fields of a merged node.
+void relinkAsRebuilt(Graph& graph) {
     for (Node& node : graph.nodes) {
         node.flags &= kNodeKindMask;
         node.scratch = 0;
@@ -517,6 +514,12 @@ void tidyAsRebuilt(Graph& graph) {
             if (isNode(successor)) graph[successor].predecessors.push_back(index);
         }
     }
+}
+
+// Where no two nodes merge, a rebuild would give the graph back in its own order, with the predecessors taken from the
+// successors and the fields of a merged node. That is done in place.
+void tidyAsRebuilt(Graph& graph) {
+    relinkAsRebuilt(graph);
     separateLabelNodes(graph);
     sortGraphArcs(graph);
 }
@@ -556,6 +559,70 @@ bool tidyIfDeterministic(Graph& graph, const Partition& tokens, uint16_t labelMa
     return true;
 }
 
+// Whether tidyAsRebuilt would leave every node in its place and every successor list in its order, which leaves every
+// token as it is: a token reads the last label node of each kind among the successors.
+bool isInTidyOrder(const Graph& graph, uint16_t labelMask) {
+    const auto placeOfKind = [labelMask](const Node& node) {  // path nodes, word labels, phone labels
+        const uint16_t labelKind = node.flags & labelMask;
+        return labelKind & kPhoneNode ? 2 : labelKind != 0;
+    };
+    return std::ranges::is_sorted(graph.nodes, {}, placeOfKind) &&
+           std::ranges::all_of(graph.nodes, [](const Node& node) { return arcListIsSorted(node.successors); });
+}
+
+// What is known of a graph before it is minimised.
+struct GraphState {
+    bool isTidy;           // as a rebuild or tidyAsRebuilt leaves it
+    bool isDeterministic;  // no node leads to two nodes of one token
+};
+
+// Merges the nodes from which the same paths lead to the end, in a graph whose label nodes are linked and whose tokens
+// the partition groups. A tidy graph needs no tidying where no node merges, only its label nodes unlinked again.
+void minimizeLinked(Graph& graph, uint16_t labelMask, Partition partition, GraphState known) {
+    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
+        if (graph[index].isExit()) partition.pick(index);
+    }
+    partition.splitOffPicked([](uint32_t, uint32_t) {});
+    refine(partition, graph, known.isDeterministic || isDeterministic(graph, partition));
+    if (partition.blockCount() < graph.nodeCount()) {
+        rebuildFromStates(graph, graph, statesOfBlocks(graph, partition));
+    } else if (known.isTidy) {
+        clearListsOfKind(graph, labelMask);
+    } else {
+        tidyAsRebuilt(graph);
+    }
+}
+
+// Of a graph that a rebuild or tidyAsRebuilt left, whose tokens the partition groups. Its label nodes have no arcs, and
+// those that the linking gives them lead nowhere, so the tokens are the same with the links as without.
+void minimizeTidy(Graph& graph, uint16_t labelMask, Partition tokens, bool isDeterministic) {
+    linkLabelNodes(graph, labelMask);
+    minimizeLinked(graph, labelMask, std::move(tokens), {.isTidy = true, .isDeterministic = isDeterministic});
+}
+
+// Of a graph that a rebuild or tidyAsRebuilt left.
+void minimizeTidyGraph(Graph& graph) {
+    const uint16_t labelMask = labelNodeMask(graph);
+    minimizeTidy(graph, labelMask, groupByToken(graph, labelMask), false);
+}
+
+// Determinises and minimises in place a graph that is deterministic already, as tidyIfDeterministic. Where tidying
+// would move no node and sort no list, it changes no token: the tokens found for the check serve the minimisation
+// too, and the check stands for that of the minimisation. False, with no change, where the graph is not deterministic.
+bool minimizeIfDeterministic(Graph& graph, Partition& tokens, uint16_t labelMask) {
+    if (!givesEveryNodeAState(graph, tokens, labelMask)) return false;
+    if (isInTidyOrder(graph, labelMask)) {
+        // Of the tidying, separating the label nodes would only empty their lists, which linking them sets anew, and
+        // sorting would find every list sorted: the predecessors come ascending.
+        relinkAsRebuilt(graph);
+        minimizeTidy(graph, labelMask, std::move(tokens), true);
+    } else {
+        tidyAsRebuilt(graph);
+        minimizeTidyGraph(graph);
+    }
+    return true;
+}
+
 // Leaves the target untouched when it fails.
 bool determinizeInto(Graph& target, const Graph& source, uint16_t labelMask, Partition tokens) {
     std::optional<stateVector> states = SubsetConstruction(source, labelMask, std::move(tokens)).run();
@@ -574,23 +641,15 @@ bool determinizeGraph(Graph& graph) {
 void minimizeGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
     linkLabelNodes(graph, labelMask);
-
-    Partition partition = groupByToken(graph, labelMask);
-    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
-        if (graph[index].isExit()) partition.pick(index);
-    }
-    partition.splitOffPicked([](uint32_t, uint32_t) {});
-    refine(partition, graph);
-    if (partition.blockCount() == graph.nodeCount()) {
-        tidyAsRebuilt(graph);
-    } else {
-        rebuildFromStates(graph, graph, statesOfBlocks(graph, partition));
-    }
+    minimizeLinked(graph, labelMask, groupByToken(graph, labelMask), {.isTidy = false, .isDeterministic = false});
 }
 
 bool determinizeAndMinimize(Graph& graph) {
-    if (!determinizeGraph(graph)) return false;
-    minimizeGraph(graph);
+    const uint16_t labelMask = labelNodeMask(graph);
+    Partition tokens = groupByToken(graph, labelMask);
+    if (minimizeIfDeterministic(graph, tokens, labelMask)) return true;
+    if (!determinizeInto(graph, graph, labelMask, std::move(tokens))) return false;
+    minimizeTidyGraph(graph);
     return true;
 }
 
@@ -599,15 +658,14 @@ void optimizeGraph(Graph& graph) {
     const SortMode mode = labelMask & kPhoneNode ? SortMode::kStates : SortMode::kPhones;
     Partition tokens = groupByToken(graph, labelMask);
     // Minimising never adds nodes, so a graph that is deterministic already is optimised in place.
-    if (tidyIfDeterministic(graph, tokens, labelMask)) {
-        minimizeGraph(graph);
+    if (minimizeIfDeterministic(graph, tokens, labelMask)) {
         sortGraphNodes(graph, mode);
         return;
     }
     // Built beside the graph rather than in a copy of it, which would copy every list only to let it go.
     Graph optimized{.nodes = {}, .pool = graph.pool, .name = graph.name};
     if (!determinizeInto(optimized, graph, labelMask, std::move(tokens))) return;
-    minimizeGraph(optimized);
+    minimizeTidyGraph(optimized);
     if (optimized.nodeCount() > graph.nodeCount()) return;
     sortGraphNodes(optimized, mode);
     graph = std::move(optimized);

@@ -9,17 +9,21 @@ namespace zyn {
 
 class Partition {
 public:
-    explicit Partition(NodeIndex nodeCount) : places_(nodeCount), blockOf_(nodeCount) {}
-
-    // Every node must go into one block before any is picked.
-    void addBlock(std::span<const NodeIndex> members) {
-        const auto begin = static_cast<uint32_t>(nodes_.size());
-        for (const NodeIndex node : members) {
-            places_[node] = static_cast<uint32_t>(nodes_.size());
-            blockOf_[node] = blockCount();
-            nodes_.push_back(node);
+    // Node k goes into block blockOf[k]. Each block lists its members ascending.
+    Partition(HeapVector<uint32_t> blockOf, uint32_t blockCount)
+        : nodes_(blockOf.size()), places_(blockOf.size()), blockOf_(std::move(blockOf)), blocks_(blockCount) {
+        for (const uint32_t block : blockOf_) ++blocks_[block].end;
+        uint32_t begin = 0;
+        for (Block& block : blocks_) {
+            const uint32_t size = block.end;
+            block = {begin, begin, begin};
+            begin += size;
         }
-        blocks_.push_back({begin, begin, static_cast<uint32_t>(nodes_.size())});
+        for (NodeIndex node = 0; node < nodeCount(); ++node) {
+            const uint32_t place = blocks_[blockOf_[node]].end++;
+            places_[node] = place;
+            nodes_[place] = node;
+        }
     }
 
     NodeIndex nodeCount() const { return static_cast<NodeIndex>(blockOf_.size()); }

@@ -84,7 +84,7 @@ uint32_t stateTable::addState(std::span<const NodeIndex> members) {
     return id;
 }
 
-uint32_t stateTable::addStateByToken(const token& wanted, NodeIndex member) {
+uint32_t stateTable::stateOfToken(const token& wanted) {
     if (key_ != kByToken) DBPanic("Cannot add by token; states organized by set!");
     const uint32_t hash = hashOf(wanted);
     uint32_t id = find(hash, [&](uint32_t other) { return tokens_[other] == wanted; });
@@ -92,7 +92,6 @@ uint32_t stateTable::addStateByToken(const token& wanted, NodeIndex member) {
         id = append(hash);
         tokens_.push_back(wanted);
     }
-    states_[id].memberSet.push_back(member);
     return id;
 }
 

@@ -37,9 +37,9 @@ public:
 
     explicit stateTable(Key key) : key_(key) {}
 
-    // Both return the id of the state, which is new if there was none like it.
+    // Both return the id of the state, which is new if there was none like it. A state found by token has no members.
     uint32_t addState(std::span<const NodeIndex> members);
-    uint32_t addStateByToken(const token& wanted, NodeIndex member);  // members must come in ascending order
+    uint32_t stateOfToken(const token& wanted);
 
     stateVector& states() { return states_; }
 

@@ -201,6 +201,20 @@ TEST(GraphEditing, CutsLabelsOff) {
     EXPECT_EQ(pathsOf(graph), Paths{"a b"});
 }
 
+TEST(GraphEditing, CutsOffTheNodesFromTheFirstFlaggedOneWithTheirArcs) {
+    Graph graph = stateGraphOf({"a b c d"});
+    graph.addArc(2, 0);
+    graph.addArc(3, 1);
+    graph[2].flags |= kPlacementMark;
+
+    cutAtFirstFlaggedNode(graph);
+    expectSoundArcs(graph);
+    EXPECT_EQ(lettersOf(graph), "ab");
+    EXPECT_EQ(graph[0].predecessors, ArcList{kStart});
+    EXPECT_EQ(graph[1].predecessors, ArcList{0});
+    EXPECT_TRUE(graph[1].successors.empty());
+}
+
 TEST(GraphEditing, MovesAndDropsNodesInOneRenumbering) {
     Graph graph = stateGraphOf({"a b c d e/w"});
     graph.addArc(0, 2);
@@ -213,6 +227,28 @@ TEST(GraphEditing, MovesAndDropsNodesInOneRenumbering) {
     expectSoundArcs(graph);
     EXPECT_EQ(lettersOf(graph), "eca");
     EXPECT_EQ(pathsOf(graph), Paths{"a c e/w"});
+}
+
+TEST(GraphEditing, DeletesUnreachableNodesAndMovesWordsLastInOneRenumbering) {
+    Graph graph = stateGraphOf({"a b/v", "c/w d", "e/unreached f/x"});
+    graph.removeArc(kStart, 4);
+    graph.addArc(5, 2);
+    graph.addArc(3, 1);
+    const NodeIndex v = graph.wordSuccessor(1);
+    graph[v].successors = {3};  // arcs left from a word node lead nowhere afterwards
+    Graph wordsInside = graph;
+    permuteGraphNodes(wordsInside, std::vector<NodeIndex>{0, 6, 1, 2, 7, 3, 4, 8, 5});
+    Graph nothingUnreached = stateGraphOf({"a b/v", "c/w"});
+    permuteGraphNodes(nothingUnreached, std::vector<NodeIndex>{3, 0, 1, 4, 2});
+
+    for (const Graph& original : {graph, wordsInside, nothingUnreached}) {
+        Graph inTurn = original;
+        deleteUnreachableNodes(inTurn);
+        moveNameNodesLast(inTurn);
+        Graph atOnce = original;
+        deleteUnreachableAndMoveNamesLast(atOnce);
+        expectSameNodes(atOnce, inTurn);
+    }
 }
 
 TEST(StateAttributes, WeightlessStatesGoOnlyWhereWeightsAreInUse) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 
 #include "search/graph/editing.h"
+#include "search/graph/ordering.h"
 #include "search/graph/state_table.h"
 #include "support/graphs.h"
 
@@ -289,9 +291,60 @@ TEST(GraphOptimization, LeavesAGraphThatWouldGrow) {
     EXPECT_GE(graph.nodeCount(), 16u);
 }
 
+// A deterministic graph as other passes leave it: lists in any order, marks on its nodes, label nodes anywhere.
+Graph untidied(Graph graph, bool labelsFirst) {
+    for (Node& node : graph.nodes) {
+        std::ranges::reverse(node.successors);
+        node.flags |= kPlacementMark;
+        node.scratch = 3;
+    }
+    if (labelsFirst) {
+        HeapVector<NodeIndex> order(graph.nodeCount());
+        std::iota(order.begin(), order.end(), NodeIndex{0});
+        std::ranges::stable_partition(order, [&](NodeIndex index) { return !graph[index].isState(); });
+        permuteGraphNodes(graph, order);
+    }
+    return graph;
+}
+
+// Determinising and minimising at once shares what the two steps find, and optimising does the same: each must give
+// what the steps give in turn. A token reads the last word among a node's successors, so one that ends two words
+// changes its token where its list is sorted.
+TEST(GraphOptimization, BothStepsAtOnceGiveWhatTheyGiveInTurn) {
+    std::mt19937 random(11);
+    std::vector<Graph> graphs;
+    for (int round = 0; round < 60; ++round) {
+        Graph graph = randomStateGraph(random, 2 + round % 10, 2);
+        graphs.push_back(graph);
+        if (!determinizeGraph(graph)) continue;
+        for (const bool labelsFirst : {false, true}) graphs.push_back(untidied(graph, labelsFirst));
+    }
+    Graph twoWords =
+        sketchGraph("abcb", {{kGraphStart, 0}, {0, 1}, {1, kGraphEnd}, {kGraphStart, 2}, {2, 3}, {3, kGraphEnd}});
+    const NodeIndex v = twoWords.addWordNode("v"), w = twoWords.addWordNode("w");
+    for (const auto& [from, word] : {std::pair{1u, v}, {1u, w}, {3u, w}, {3u, v}}) twoWords.addLabelArc(from, word);
+    graphs.push_back(twoWords);
+
+    for (size_t round = 0; round < graphs.size(); ++round) {
+        SCOPED_TRACE(round);
+        Graph inTurn = graphs[round];
+        ASSERT_TRUE(determinizeGraph(inTurn));
+        minimizeGraph(inTurn);
+        Graph atOnce = graphs[round];
+        ASSERT_TRUE(determinizeAndMinimize(atOnce));
+        expectSameNodes(atOnce, inTurn);
+
+        if (inTurn.nodeCount() > graphs[round].nodeCount()) continue;
+        sortGraphNodes(inTurn, SortMode::kStates);
+        Graph optimized = graphs[round];
+        optimizeGraph(optimized);
+        expectSameNodes(optimized, inTurn);
+    }
+}
+
 TEST(StateTableDeathTest, ATableOfNodeSetsTakesNoTokens) {
     stateTable table(stateTable::kByNodeSet);
-    EXPECT_EXIT(table.addStateByToken({}, 0), testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(table.stateOfToken({}), testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace
