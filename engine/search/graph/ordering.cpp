@@ -10,6 +10,27 @@
 namespace zyn {
 namespace {
 
+// A list of nodes for each node, all side by side.
+struct NodeLists {
+    HeapVector<uint32_t> first;  // into entries, by node, and one more
+    HeapVector<NodeIndex> entries;
+
+    std::span<const NodeIndex> of(NodeIndex index) const {
+        return std::span(entries).subspan(first[index], first[index + 1] - first[index]);
+    }
+};
+
+// One side of the nodes from `first` up to `end` as the graph holds it; the nodes before `first` get empty lists.
+NodeLists copyLists(const Graph& graph, NodeIndex first, NodeIndex end, ArcList Node::*side) {
+    NodeLists lists{HeapVector<uint32_t>(end + 1), {}};
+    for (NodeIndex index = first; index < end; ++index) {
+        const ArcList& list = graph[index].*side;
+        lists.entries.insert(lists.entries.end(), list.begin(), list.end());
+        lists.first[index + 1] = static_cast<uint32_t>(lists.entries.size());
+    }
+    return lists;
+}
+
 // Tracks which nodes of a range still wait for a place in the order.
 class Placement {
 public:
@@ -20,6 +41,8 @@ public:
 
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
+        predecessors_ = copyLists(graph_, first_, end(), &Node::predecessors);
+        successors_ = copyLists(graph_, first_, end(), &Node::successors);
         trials_.assign(bound, {});
         stretches_.assign((bound + kStretchLength - 1) / kStretchLength, {});
         firstReading_.assign(end(), kNoReading);
@@ -74,7 +97,7 @@ public:
 private:
     NodeIndex end() const { return static_cast<NodeIndex>(waiting_.size()); }
     bool waits(NodeIndex index, NodeIndex bound) const { return index < bound && waiting_[index]; }
-    bool anyWaits(const ArcList& list, NodeIndex bound) {
+    bool anyWaits(std::span<const NodeIndex> list, NodeIndex bound) {
         const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
         allowance_.spend(found - list.begin());
         if (found == list.end()) return false;
@@ -86,16 +109,13 @@ private:
     // predecessors it is among, once for each entry.
     struct HeldUp {
         HeapVector<uint32_t> waitingPredecessors;
-        HeapVector<uint32_t> firstHeld;  // into held, by node, and one more
-        HeapVector<NodeIndex> held;
+        NodeLists held;
 
-        std::span<const NodeIndex> by(NodeIndex index) const {
-            return std::span(held).subspan(firstHeld[index], firstHeld[index + 1] - firstHeld[index]);
-        }
+        std::span<const NodeIndex> by(NodeIndex index) const { return held.of(index); }
     };
 
     HeldUp findHeldUpNodes() const {
-        HeldUp heldUp{HeapVector<uint32_t>(end()), HeapVector<uint32_t>(end() + 1), {}};
+        HeldUp heldUp{HeapVector<uint32_t>(end()), {HeapVector<uint32_t>(end() + 1), {}}};
         const auto forEachWaitingArc = [&](auto visit) {
             for (NodeIndex index = first_; index < end(); ++index) {
                 if (!waiting_[index]) continue;
@@ -104,47 +124,48 @@ private:
                 }
             }
         };
+        HeapVector<uint32_t>& firstHeld = heldUp.held.first;
         forEachWaitingArc([&](NodeIndex predecessor, NodeIndex index) {
             ++heldUp.waitingPredecessors[index];
-            ++heldUp.firstHeld[predecessor + 1];
+            ++firstHeld[predecessor + 1];
         });
-        std::partial_sum(heldUp.firstHeld.begin(), heldUp.firstHeld.end(), heldUp.firstHeld.begin());
-        heldUp.held.resize(heldUp.firstHeld.back());
-        HeapVector<uint32_t> nextHeld(heldUp.firstHeld.begin(), heldUp.firstHeld.end() - 1);
+        std::partial_sum(firstHeld.begin(), firstHeld.end(), firstHeld.begin());
+        heldUp.held.entries.resize(firstHeld.back());
+        HeapVector<uint32_t> nextHeld(firstHeld.begin(), firstHeld.end() - 1);
         forEachWaitingArc(
-            [&](NodeIndex predecessor, NodeIndex index) { heldUp.held[nextHeld[predecessor]++] = index; });
+            [&](NodeIndex predecessor, NodeIndex index) { heldUp.held.entries[nextHeld[predecessor]++] = index; });
         return heldUp;
     }
 
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
-    void release(NodeIndex bound, ArcList Node::*behind, ArcList Node::*onward) {
+    void release(NodeIndex bound, const NodeLists& behind, const NodeLists& onward) {
         while (!pending_.empty()) {
             const NodeIndex index = pending_.back();
             pending_.pop_back();
             allowance_.spend(1);
             if (!waits(index, bound)) continue;
             if (recording_) seenWaiting_.push_back(index);
-            if (anyWaits(graph_[index].*behind, bound)) continue;
+            if (anyWaits(behind.of(index), bound)) continue;
             waiting_[index] = false;
             placed_.push_back(index);
-            const ArcList& next = graph_[index].*onward;
+            const std::span<const NodeIndex> next = onward.of(index);
             pending_.insert(pending_.end(), next.begin(), next.end());
         }
     }
 
     void placeReadyNodes() {
         for (NodeIndex index = first_; index < end(); ++index) pending_.push_back(index);
-        release(end(), &Node::predecessors, &Node::successors);
+        release(end(), predecessors_, successors_);
     }
 
     // Places the root regardless, and all that it frees in either direction; placed_ then lists them.
     void placeFromNode(NodeIndex bound, NodeIndex root) {
         waiting_[root] = false;
         placed_ = {root};
-        pending_.assign(graph_[root].successors.begin(), graph_[root].successors.end());
-        release(bound, &Node::predecessors, &Node::successors);
-        pending_.assign(graph_[root].predecessors.begin(), graph_[root].predecessors.end());
-        release(bound, &Node::successors, &Node::predecessors);
+        pending_.assign(successors_.of(root).begin(), successors_.of(root).end());
+        release(bound, predecessors_, successors_);
+        pending_.assign(predecessors_.of(root).begin(), predecessors_.of(root).end());
+        release(bound, successors_, predecessors_);
     }
 
     // kGraphEnd when nothing waits below the bound, or the allowance is exceeded. A stretch whose waiting candidates
@@ -309,6 +330,10 @@ private:
     static constexpr NodeIndex kStretchLength = 64;
 
     const Graph& graph_;
+    // The choosing reads the lists of a few nodes scattered over the graph in every trial, and from copies side by
+    // side it meets far fewer cache misses than from the nodes and their blocks.
+    NodeLists predecessors_;
+    NodeLists successors_;
     NodeIndex first_;
     HeapVector<uint8_t> waiting_;
     HeapVector<NodeIndex> pending_;
