@@ -20,15 +20,19 @@ struct NodeLists {
     }
 };
 
-// One side of the nodes from `first` up to `end` as the graph holds it; the nodes before `first` get empty lists.
-NodeLists copyLists(const Graph& graph, NodeIndex first, NodeIndex end, ArcList Node::*side) {
-    NodeLists lists{HeapVector<uint32_t>(end + 1), {}};
-    for (NodeIndex index = first; index < end; ++index) {
-        const ArcList& list = graph[index].*side;
+// Both sides of the nodes from `first` up to `end` as the graph holds them, in one pass over the nodes; the nodes
+// before `first` get empty lists.
+void copyLists(const Graph& graph, NodeIndex first, NodeIndex end, NodeLists& predecessors, NodeLists& successors) {
+    predecessors = {HeapVector<uint32_t>(end + 1), {}};
+    successors = {HeapVector<uint32_t>(end + 1), {}};
+    const auto append = [](NodeLists& lists, const ArcList& list, NodeIndex index) {
         lists.entries.insert(lists.entries.end(), list.begin(), list.end());
         lists.first[index + 1] = static_cast<uint32_t>(lists.entries.size());
+    };
+    for (NodeIndex index = first; index < end; ++index) {
+        append(predecessors, graph[index].predecessors, index);
+        append(successors, graph[index].successors, index);
     }
-    return lists;
 }
 
 // Tracks which nodes of a range still wait for a place in the order.
@@ -41,8 +45,7 @@ public:
 
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
-        predecessors_ = copyLists(graph_, first_, end(), &Node::predecessors);
-        successors_ = copyLists(graph_, first_, end(), &Node::successors);
+        copyLists(graph_, first_, end(), predecessors_, successors_);
         trials_.assign(bound, {});
         stretches_.assign((bound + kStretchLength - 1) / kStretchLength, {});
         firstReading_.assign(end(), kNoReading);
@@ -269,7 +272,7 @@ private:
     [[gnu::noinline]] size_t tryAgain(NodeIndex bound, NodeIndex candidate) {
         Trial& trial = trials_[candidate];
         const uint64_t spentBefore = allowance_.spent();
-        seenWaiting_ = {candidate};
+        seenWaiting_.clear();  // the candidate is tried no more once it is placed, so its own wait is no reading
         recording_ = keepsTrials_;
         placeFromNode(bound, candidate);
         recording_ = false;
