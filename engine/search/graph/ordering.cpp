@@ -1,5 +1,6 @@
 #include "search/graph/ordering.h"
 
+#include <functional>
 #include <numeric>
 #include <queue>
 #include <span>
@@ -20,20 +21,16 @@ struct NodeLists {
     }
 };
 
-// Both sides of the nodes from `first` up to `end` as the graph holds them, in one pass over the nodes; the nodes
-// before `first` get empty lists.
-void copyLists(const Graph& graph, NodeIndex first, NodeIndex end, NodeLists& predecessors, NodeLists& successors) {
-    predecessors = {HeapVector<uint32_t>(end + 1), {}};
-    successors = {HeapVector<uint32_t>(end + 1), {}};
-    const auto append = [](NodeLists& lists, const ArcList& list, NodeIndex index) {
-        lists.entries.insert(lists.entries.end(), list.begin(), list.end());
-        lists.first[index + 1] = static_cast<uint32_t>(lists.entries.size());
-    };
-    for (NodeIndex index = first; index < end; ++index) {
-        append(predecessors, graph[index].predecessors, index);
-        append(successors, graph[index].successors, index);
+// The lists on one side of the nodes, as the graph holds them.
+struct GraphSide {
+    const Graph& graph;
+    ArcList Node::*side;
+
+    std::span<const NodeIndex> of(NodeIndex index) const {
+        const ArcList& list = graph[index].*side;
+        return {list.begin(), list.size()};
     }
-}
+};
 
 // Tracks which nodes of a range still wait for a place in the order.
 class Placement {
@@ -45,13 +42,15 @@ public:
 
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
-        copyLists(graph_, first_, end(), predecessors_, successors_);
+        placeReadyNodes();
+        HeapVector<NodeIndex> loopNodes;
+        if (std::none_of(waiting_.begin() + first_, waiting_.begin() + bound, std::identity())) return loopNodes;
+
+        copyWaitingLists();
         trials_.assign(bound, {});
         stretches_.assign((bound + kStretchLength - 1) / kStretchLength, {});
         firstReading_.assign(end(), kNoReading);
         mostReadings_ = std::clamp(kReadingsPerNode * end(), kLeastReadingRoom, kMostReadingRoom);
-        placeReadyNodes();
-        HeapVector<NodeIndex> loopNodes;
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
             loopNodes.push_back(root);
             commitRoot(root);
@@ -69,6 +68,7 @@ public:
     // next sweep. So a chain numbered backwards costs no more than one numbered forwards.
     void completeOrder(HeapVector<NodeIndex>& order) {
         for (const NodeIndex index : order) waiting_[index] = false;
+        if (std::none_of(waiting_.begin() + first_, waiting_.end(), std::identity())) return;
         HeldUp heldUp = findHeldUpNodes();
 
         std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> thisSweep;
@@ -141,7 +141,8 @@ private:
     }
 
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
-    void release(NodeIndex bound, const NodeLists& behind, const NodeLists& onward) {
+    template <class Side>
+    void release(NodeIndex bound, const Side& behind, const Side& onward) {
         while (!pending_.empty()) {
             const NodeIndex index = pending_.back();
             pending_.pop_back();
@@ -158,7 +159,23 @@ private:
 
     void placeReadyNodes() {
         for (NodeIndex index = first_; index < end(); ++index) pending_.push_back(index);
-        release(end(), predecessors_, successors_);
+        release(end(), GraphSide{graph_, &Node::predecessors}, GraphSide{graph_, &Node::successors});
+    }
+
+    // The choosing reads the lists of a few waiting nodes scattered over the graph in every trial, and from copies
+    // side by side it meets far fewer cache misses than from the nodes and their blocks. A node that waits no longer
+    // never waits again, so the lists of the others are never read.
+    void copyWaitingLists() {
+        predecessors_ = {HeapVector<uint32_t>(end() + 1), {}};
+        successors_ = {HeapVector<uint32_t>(end() + 1), {}};
+        const auto append = [this](NodeLists& lists, const ArcList& list, NodeIndex index) {
+            if (waiting_[index]) lists.entries.insert(lists.entries.end(), list.begin(), list.end());
+            lists.first[index + 1] = static_cast<uint32_t>(lists.entries.size());
+        };
+        for (NodeIndex index = first_; index < end(); ++index) {
+            append(predecessors_, graph_[index].predecessors, index);
+            append(successors_, graph_[index].successors, index);
+        }
     }
 
     // Places the root regardless, and all that it frees in either direction; placed_ then lists them.
@@ -333,9 +350,7 @@ private:
     static constexpr NodeIndex kStretchLength = 64;
 
     const Graph& graph_;
-    // The choosing reads the lists of a few nodes scattered over the graph in every trial, and from copies side by
-    // side it meets far fewer cache misses than from the nodes and their blocks.
-    NodeLists predecessors_;
+    NodeLists predecessors_;  // of the nodes that wait once the ready ones are placed
     NodeLists successors_;
     NodeIndex first_;
     HeapVector<uint8_t> waiting_;
