@@ -387,11 +387,13 @@ void sortGraphNodes(Graph& graph, SortMode mode) {
     const NodeIndex end = endOfRange(graph, sortsPhones ? &Graph::isPhone : &Graph::isState);
     if (end == 0) return;
 
-    // Where no arc leads back, nothing waits for a loop node, and the sweeps take the nodes in their own order.
+    // Where no arc leads back, nothing waits for a loop node, and the sweeps take the nodes in their own order. The
+    // order holds every node of the range, and no node keeps its mark; the search for the bound takes it off those
+    // it passes.
     NodeIndex bound = end;
-    while (bound > 0 && !hasBackArc(graph, bound - 1, end)) --bound;
+    for (; bound > 0 && !hasBackArc(graph, bound - 1, end); --bound) graph[bound - 1].flags &= ~kPlacementMark;
+    for (NodeIndex index = 0; index < bound; ++index) graph[index].flags &= ~kPlacementMark;
     if (bound == 0) {
-        for (NodeIndex index = 0; index < end; ++index) graph[index].flags &= ~kPlacementMark;
         sortGraphArcs(graph);
         return;
     }
@@ -399,20 +401,19 @@ void sortGraphNodes(Graph& graph, SortMode mode) {
 
     HeapVector<NodeIndex> order = Placement(graph, 0, end, Allowance(graphBytes(graph))).breakLoops(bound);
     Placement(graph, 0, end).completeOrder(order);
-    for (const NodeIndex index : order) graph[index].flags &= ~kPlacementMark;
     permuteGraphNodes(graph, order);
     sortGraphArcs(graph);
 }
 
 void orderGraphNodes(Graph& graph) {
+    // The marked nodes lead the order from the last back, read in the one pass that finds the end.
     NodeIndex end = 0;
-    while (end < graph.nodeCount() && !graph.isWord(end)) ++end;
-
     HeapVector<NodeIndex> order;
-    for (NodeIndex index = end; index-- > 0;) {
-        if (graph[index].flags & kPlacementMark) order.push_back(index);
-        graph[index].flags |= kPlacementMark;
+    for (; end < graph.nodeCount() && !graph.isWord(end); ++end) {
+        if (graph[end].flags & kPlacementMark) order.push_back(end);
+        graph[end].flags |= kPlacementMark;
     }
+    std::reverse(order.begin(), order.end());
     Placement(graph, 0, end).completeOrder(order);
     permuteGraphNodes(graph, order);
 }
