@@ -267,7 +267,7 @@ private:
             for (uint32_t reading = std::exchange(firstReading_[index], kNoReading); reading != kNoReading;
                  reading = readings_[reading].next) {
                 Trial& trial = trials_[readings_[reading].candidate];
-                if (trial.number != readings_[reading].trialNumber) continue;
+                if (reading < trial.firstReading) continue;
                 trial.isKept = false;
                 markChanged(readings_[reading].candidate);
             }
@@ -300,10 +300,10 @@ private:
         trial.spent = static_cast<uint32_t>(spent);
         trial.isKept = spent == trial.spent && makeRoomForReadings(seenWaiting_.size());
         if (!trial.isKept) return placed_.size();
-        ++trial.number;
+        trial.firstReading = static_cast<uint32_t>(readings_.size());
         for (const NodeIndex index : seenWaiting_) {
-            readings_.push_back({candidate, trial.number,
-                                 std::exchange(firstReading_[index], static_cast<uint32_t>(readings_.size()))});
+            readings_.push_back(
+                {candidate, std::exchange(firstReading_[index], static_cast<uint32_t>(readings_.size()))});
         }
         return trial.placedCount;
     }
@@ -318,11 +318,12 @@ private:
             for (uint32_t reading = std::exchange(first, kNoReading); reading != kNoReading;
                  reading = all[reading].next) {
                 const Trial& trial = trials_[all[reading].candidate];
-                if (!trial.isKept || trial.number != all[reading].trialNumber) continue;
-                readings_.push_back({all[reading].candidate, all[reading].trialNumber, first});
+                if (!trial.isKept || reading < trial.firstReading) continue;
+                readings_.push_back({all[reading].candidate, first});
                 first = static_cast<uint32_t>(readings_.size() - 1);
             }
         }
+        for (Trial& trial : trials_) trial.firstReading = 0;  // every reading left is of a kept trial
         keepsTrials_ = readings_.size() + count <= mostReadings_ / 2;
         return keepsTrials_;
     }
@@ -330,18 +331,18 @@ private:
     // What trying a candidate found.
     struct Trial {
         uint32_t placedCount = 0;
-        uint32_t spent = 0;   // a trial that spends more is not kept
-        uint32_t number = 0;  // of the candidate's trials: readings of earlier ones are stale
+        uint32_t spent = 0;  // a trial that spends more is not kept
+        // The readings of one trial lie side by side behind those of the candidate's earlier trials, which are stale.
+        uint32_t firstReading = 0;
         bool isKept = false;
     };
     // That a trial saw a node waiting. The readings of one node are chained from the latest back.
     struct Reading {
         NodeIndex candidate;
-        uint32_t trialNumber;
         uint32_t next;
     };
     static constexpr uint32_t kNoReading = UINT32_MAX;
-    // Readings are 12 bytes each. In one big loop a trial sees ten nodes or so, and the kept trials of all candidates
+    // Readings are 8 bytes each. In one big loop a trial sees ten nodes or so, and the kept trials of all candidates
     // must fit, or every choice tries every candidate again; but a graph too large for any device gets no more.
     static constexpr size_t kLeastReadingRoom = size_t{1} << 20;
     static constexpr size_t kMostReadingRoom = size_t{1} << 22;
