@@ -71,21 +71,27 @@ public:
         if (std::none_of(waiting_.begin() + first_, waiting_.end(), std::identity())) return;
         HeldUp heldUp = findHeldUpNodes();
 
-        std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> thisSweep;
+        // A sweep takes its nodes in ascending order from those ready when it began, sorted, and those that became
+        // ready ahead of it, which only a heap need hold.
+        HeapVector<NodeIndex> thisSweep;
+        std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> freedAhead;
         HeapVector<NodeIndex> nextSweep;
         for (NodeIndex index = first_; index < end(); ++index) {
             if (waiting_[index] && heldUp.waitingPredecessors[index] == 0) nextSweep.push_back(index);
         }
         while (!nextSweep.empty()) {
-            for (const NodeIndex index : std::exchange(nextSweep, {})) thisSweep.push(index);
-            for (; !thisSweep.empty(); thisSweep.pop()) {
-                const NodeIndex index = thisSweep.top();
+            thisSweep = std::exchange(nextSweep, {});
+            std::sort(thisSweep.begin(), thisSweep.end());
+            for (auto ready = thisSweep.begin(); ready != thisSweep.end() || !freedAhead.empty();) {
+                const bool fromHeap = ready == thisSweep.end() || (!freedAhead.empty() && freedAhead.top() < *ready);
+                const NodeIndex index = fromHeap ? freedAhead.top() : *ready++;
+                if (fromHeap) freedAhead.pop();
                 waiting_[index] = false;
                 order.push_back(index);
                 for (const NodeIndex successor : heldUp.by(index)) {
                     if (--heldUp.waitingPredecessors[successor] > 0) continue;
                     if (successor > index) {
-                        thisSweep.push(successor);
+                        freedAhead.push(successor);
                     } else {
                         nextSweep.push_back(successor);
                     }
