@@ -32,6 +32,12 @@ struct GraphSide {
     }
 };
 
+// Whether one of a node's predecessors is the node itself or a later one before `end`.
+bool leadsBack(std::span<const NodeIndex> predecessors, NodeIndex index, NodeIndex end) {
+    return std::any_of(predecessors.begin(), predecessors.end(),
+                       [&](NodeIndex predecessor) { return predecessor >= index && predecessor < end; });
+}
+
 // Tracks which nodes of a range still wait for a place in the order.
 class Placement {
 public:
@@ -57,7 +63,7 @@ public:
         }
         // Trying every candidate is cubic at worst. Where that took too long, back arcs pick out the rest.
         for (NodeIndex index = first_; index < bound; ++index) {
-            if (waiting_[index] && hasBackArc(graph_, index, end())) loopNodes.push_back(index);
+            if (waiting_[index] && leadsBack(predecessors_.of(index), index, end())) loopNodes.push_back(index);
         }
         return loopNodes;
     }
@@ -241,10 +247,10 @@ private:
         bool isCurrent = false;
     };
 
+    // Sums up in a local copy, which the compiler keeps in registers where it could not keep the stored one.
     const Stretch& summarise(size_t number, NodeIndex bound) {
-        Stretch& stretch = stretches_[number];
-        if (stretch.isCurrent) return stretch;
-        stretch = {.isKept = true, .isCurrent = true};
+        if (stretches_[number].isCurrent) return stretches_[number];
+        Stretch stretch{.isKept = true, .isCurrent = true};
         Choice choice;
         const NodeIndex stop = std::min<NodeIndex>(bound, (number + 1) * kStretchLength);
         for (NodeIndex candidate = std::max<NodeIndex>(first_, number * kStretchLength); candidate < stop;
@@ -258,7 +264,7 @@ private:
         }
         stretch.best = choice.best;
         stretch.mostPlaced = static_cast<uint32_t>(choice.mostPlaced);
-        return stretch;
+        return stretches_[number] = stretch;
     }
 
     void markChanged(NodeIndex candidate) {
@@ -384,8 +390,7 @@ NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const
 
 bool hasBackArc(const Graph& graph, NodeIndex index, NodeIndex end) {
     const ArcList& predecessors = graph[index].predecessors;
-    return std::any_of(predecessors.begin(), predecessors.end(),
-                       [&](NodeIndex predecessor) { return predecessor >= index && predecessor < end; });
+    return leadsBack({predecessors.begin(), predecessors.size()}, index, end);
 }
 
 void sortGraphNodes(Graph& graph, SortMode mode) {
