@@ -112,11 +112,13 @@ public:
 private:
     NodeIndex end() const { return static_cast<NodeIndex>(waiting_.size()); }
     bool waits(NodeIndex index, NodeIndex bound) const { return index < bound && waiting_[index]; }
+    // A plain loop, which the compiler puts in line where it calls the unrolled search of the library.
     bool anyWaits(std::span<const NodeIndex> list, NodeIndex bound) {
-        const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
-        allowance_.spend(found - list.begin());
-        if (found == list.end()) return false;
-        if (recording_) seenWaiting_.push_back(*found);
+        size_t passed = 0;
+        while (passed < list.size() && !waits(list[passed], bound)) ++passed;
+        allowance_.spend(passed);
+        if (passed == list.size()) return false;
+        if (recording_) seenWaiting_.push_back(list[passed]);
         return true;
     }
 
