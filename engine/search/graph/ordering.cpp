@@ -1,5 +1,6 @@
 #include "search/graph/ordering.h"
 
+#include <functional>
 #include <numeric>
 #include <queue>
 #include <span>
@@ -9,6 +10,33 @@
 
 namespace zyn {
 namespace {
+
+// A list of nodes for each node, all side by side.
+struct NodeLists {
+    HeapVector<uint32_t> first;  // into entries, by node, and one more
+    HeapVector<NodeIndex> entries;
+
+    std::span<const NodeIndex> of(NodeIndex index) const {
+        return std::span(entries).subspan(first[index], first[index + 1] - first[index]);
+    }
+};
+
+// The lists on one side of the nodes, as the graph holds them.
+struct GraphSide {
+    const Graph& graph;
+    ArcList Node::*side;
+
+    std::span<const NodeIndex> of(NodeIndex index) const {
+        const ArcList& list = graph[index].*side;
+        return {list.begin(), list.size()};
+    }
+};
+
+// Whether one of a node's predecessors is the node itself or a later one before `end`.
+bool leadsBack(std::span<const NodeIndex> predecessors, NodeIndex index, NodeIndex end) {
+    return std::any_of(predecessors.begin(), predecessors.end(),
+                       [&](NodeIndex predecessor) { return predecessor >= index && predecessor < end; });
+}
 
 // Tracks which nodes of a range still wait for a place in the order.
 class Placement {
@@ -20,19 +48,22 @@ public:
 
     // Picks loop nodes below the bound until nothing waits, each time the one that frees the most.
     HeapVector<NodeIndex> breakLoops(NodeIndex bound) {
+        placeReadyNodes();
+        HeapVector<NodeIndex> loopNodes;
+        if (std::none_of(waiting_.begin() + first_, waiting_.begin() + bound, std::identity())) return loopNodes;
+
+        copyWaitingLists();
         trials_.assign(bound, {});
         stretches_.assign((bound + kStretchLength - 1) / kStretchLength, {});
         firstReading_.assign(end(), kNoReading);
         mostReadings_ = std::clamp(kReadingsPerNode * end(), kLeastReadingRoom, kMostReadingRoom);
-        placeReadyNodes();
-        HeapVector<NodeIndex> loopNodes;
         for (NodeIndex root = pickCycleRoot(bound); isNode(root); root = pickCycleRoot(bound)) {
             loopNodes.push_back(root);
             commitRoot(root);
         }
         // Trying every candidate is cubic at worst. Where that took too long, back arcs pick out the rest.
         for (NodeIndex index = first_; index < bound; ++index) {
-            if (waiting_[index] && hasBackArc(graph_, index, end())) loopNodes.push_back(index);
+            if (waiting_[index] && leadsBack(predecessors_.of(index), index, end())) loopNodes.push_back(index);
         }
         return loopNodes;
     }
@@ -43,23 +74,30 @@ public:
     // next sweep. So a chain numbered backwards costs no more than one numbered forwards.
     void completeOrder(HeapVector<NodeIndex>& order) {
         for (const NodeIndex index : order) waiting_[index] = false;
+        if (std::none_of(waiting_.begin() + first_, waiting_.end(), std::identity())) return;
         HeldUp heldUp = findHeldUpNodes();
 
-        std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> thisSweep;
+        // A sweep takes its nodes in ascending order from those ready when it began, sorted, and those that became
+        // ready ahead of it, which only a heap need hold.
+        HeapVector<NodeIndex> thisSweep;
+        std::priority_queue<NodeIndex, HeapVector<NodeIndex>, std::greater<>> freedAhead;
         HeapVector<NodeIndex> nextSweep;
         for (NodeIndex index = first_; index < end(); ++index) {
             if (waiting_[index] && heldUp.waitingPredecessors[index] == 0) nextSweep.push_back(index);
         }
         while (!nextSweep.empty()) {
-            for (const NodeIndex index : std::exchange(nextSweep, {})) thisSweep.push(index);
-            for (; !thisSweep.empty(); thisSweep.pop()) {
-                const NodeIndex index = thisSweep.top();
+            thisSweep = std::exchange(nextSweep, {});
+            std::sort(thisSweep.begin(), thisSweep.end());
+            for (auto ready = thisSweep.begin(); ready != thisSweep.end() || !freedAhead.empty();) {
+                const bool fromHeap = ready == thisSweep.end() || (!freedAhead.empty() && freedAhead.top() < *ready);
+                const NodeIndex index = fromHeap ? freedAhead.top() : *ready++;
+                if (fromHeap) freedAhead.pop();
                 waiting_[index] = false;
                 order.push_back(index);
                 for (const NodeIndex successor : heldUp.by(index)) {
                     if (--heldUp.waitingPredecessors[successor] > 0) continue;
                     if (successor > index) {
-                        thisSweep.push(successor);
+                        freedAhead.push(successor);
                     } else {
                         nextSweep.push_back(successor);
                     }
@@ -74,11 +112,13 @@ public:
 private:
     NodeIndex end() const { return static_cast<NodeIndex>(waiting_.size()); }
     bool waits(NodeIndex index, NodeIndex bound) const { return index < bound && waiting_[index]; }
-    bool anyWaits(const ArcList& list, NodeIndex bound) {
-        const auto found = std::find_if(list.begin(), list.end(), [&](NodeIndex index) { return waits(index, bound); });
-        allowance_.spend(found - list.begin());
-        if (found == list.end()) return false;
-        if (recording_) seenWaiting_.push_back(*found);
+    // A plain loop, which the compiler puts in line where it calls the unrolled search of the library.
+    bool anyWaits(std::span<const NodeIndex> list, NodeIndex bound) {
+        size_t passed = 0;
+        while (passed < list.size() && !waits(list[passed], bound)) ++passed;
+        allowance_.spend(passed);
+        if (passed == list.size()) return false;
+        if (recording_) seenWaiting_.push_back(list[passed]);
         return true;
     }
 
@@ -86,16 +126,13 @@ private:
     // predecessors it is among, once for each entry.
     struct HeldUp {
         HeapVector<uint32_t> waitingPredecessors;
-        HeapVector<uint32_t> firstHeld;  // into held, by node, and one more
-        HeapVector<NodeIndex> held;
+        NodeLists held;
 
-        std::span<const NodeIndex> by(NodeIndex index) const {
-            return std::span(held).subspan(firstHeld[index], firstHeld[index + 1] - firstHeld[index]);
-        }
+        std::span<const NodeIndex> by(NodeIndex index) const { return held.of(index); }
     };
 
     HeldUp findHeldUpNodes() const {
-        HeldUp heldUp{HeapVector<uint32_t>(end()), HeapVector<uint32_t>(end() + 1), {}};
+        HeldUp heldUp{HeapVector<uint32_t>(end()), {HeapVector<uint32_t>(end() + 1), {}}};
         const auto forEachWaitingArc = [&](auto visit) {
             for (NodeIndex index = first_; index < end(); ++index) {
                 if (!waiting_[index]) continue;
@@ -104,47 +141,65 @@ private:
                 }
             }
         };
+        HeapVector<uint32_t>& firstHeld = heldUp.held.first;
         forEachWaitingArc([&](NodeIndex predecessor, NodeIndex index) {
             ++heldUp.waitingPredecessors[index];
-            ++heldUp.firstHeld[predecessor + 1];
+            ++firstHeld[predecessor + 1];
         });
-        std::partial_sum(heldUp.firstHeld.begin(), heldUp.firstHeld.end(), heldUp.firstHeld.begin());
-        heldUp.held.resize(heldUp.firstHeld.back());
-        HeapVector<uint32_t> nextHeld(heldUp.firstHeld.begin(), heldUp.firstHeld.end() - 1);
+        std::partial_sum(firstHeld.begin(), firstHeld.end(), firstHeld.begin());
+        heldUp.held.entries.resize(firstHeld.back());
+        HeapVector<uint32_t> nextHeld(firstHeld.begin(), firstHeld.end() - 1);
         forEachWaitingArc(
-            [&](NodeIndex predecessor, NodeIndex index) { heldUp.held[nextHeld[predecessor]++] = index; });
+            [&](NodeIndex predecessor, NodeIndex index) { heldUp.held.entries[nextHeld[predecessor]++] = index; });
         return heldUp;
     }
 
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
-    void release(NodeIndex bound, ArcList Node::*behind, ArcList Node::*onward) {
+    template <class Side>
+    void release(NodeIndex bound, const Side& behind, const Side& onward) {
         while (!pending_.empty()) {
             const NodeIndex index = pending_.back();
             pending_.pop_back();
             allowance_.spend(1);
             if (!waits(index, bound)) continue;
             if (recording_) seenWaiting_.push_back(index);
-            if (anyWaits(graph_[index].*behind, bound)) continue;
+            if (anyWaits(behind.of(index), bound)) continue;
             waiting_[index] = false;
             placed_.push_back(index);
-            const ArcList& next = graph_[index].*onward;
+            const std::span<const NodeIndex> next = onward.of(index);
             pending_.insert(pending_.end(), next.begin(), next.end());
         }
     }
 
     void placeReadyNodes() {
         for (NodeIndex index = first_; index < end(); ++index) pending_.push_back(index);
-        release(end(), &Node::predecessors, &Node::successors);
+        release(end(), GraphSide{graph_, &Node::predecessors}, GraphSide{graph_, &Node::successors});
+    }
+
+    // The choosing reads the lists of a few waiting nodes scattered over the graph in every trial, and from copies
+    // side by side it meets far fewer cache misses than from the nodes and their blocks. A node that waits no longer
+    // never waits again, so the lists of the others are never read.
+    void copyWaitingLists() {
+        predecessors_ = {HeapVector<uint32_t>(end() + 1), {}};
+        successors_ = {HeapVector<uint32_t>(end() + 1), {}};
+        const auto append = [this](NodeLists& lists, const ArcList& list, NodeIndex index) {
+            if (waiting_[index]) lists.entries.insert(lists.entries.end(), list.begin(), list.end());
+            lists.first[index + 1] = static_cast<uint32_t>(lists.entries.size());
+        };
+        for (NodeIndex index = first_; index < end(); ++index) {
+            append(predecessors_, graph_[index].predecessors, index);
+            append(successors_, graph_[index].successors, index);
+        }
     }
 
     // Places the root regardless, and all that it frees in either direction; placed_ then lists them.
     void placeFromNode(NodeIndex bound, NodeIndex root) {
         waiting_[root] = false;
         placed_ = {root};
-        pending_.assign(graph_[root].successors.begin(), graph_[root].successors.end());
-        release(bound, &Node::predecessors, &Node::successors);
-        pending_.assign(graph_[root].predecessors.begin(), graph_[root].predecessors.end());
-        release(bound, &Node::successors, &Node::predecessors);
+        pending_.assign(successors_.of(root).begin(), successors_.of(root).end());
+        release(bound, predecessors_, successors_);
+        pending_.assign(predecessors_.of(root).begin(), predecessors_.of(root).end());
+        release(bound, successors_, predecessors_);
     }
 
     // kGraphEnd when nothing waits below the bound, or the allowance is exceeded. A stretch whose waiting candidates
@@ -194,10 +249,10 @@ private:
         bool isCurrent = false;
     };
 
+    // Sums up in a local copy, which the compiler keeps in registers where it could not keep the stored one.
     const Stretch& summarise(size_t number, NodeIndex bound) {
-        Stretch& stretch = stretches_[number];
-        if (stretch.isCurrent) return stretch;
-        stretch = {.isKept = true, .isCurrent = true};
+        if (stretches_[number].isCurrent) return stretches_[number];
+        Stretch stretch{.isKept = true, .isCurrent = true};
         Choice choice;
         const NodeIndex stop = std::min<NodeIndex>(bound, (number + 1) * kStretchLength);
         for (NodeIndex candidate = std::max<NodeIndex>(first_, number * kStretchLength); candidate < stop;
@@ -211,7 +266,7 @@ private:
         }
         stretch.best = choice.best;
         stretch.mostPlaced = static_cast<uint32_t>(choice.mostPlaced);
-        return stretch;
+        return stretches_[number] = stretch;
     }
 
     void markChanged(NodeIndex candidate) {
@@ -226,7 +281,7 @@ private:
             for (uint32_t reading = std::exchange(firstReading_[index], kNoReading); reading != kNoReading;
                  reading = readings_[reading].next) {
                 Trial& trial = trials_[readings_[reading].candidate];
-                if (trial.number != readings_[reading].trialNumber) continue;
+                if (reading < trial.firstReading) continue;
                 trial.isKept = false;
                 markChanged(readings_[reading].candidate);
             }
@@ -248,7 +303,7 @@ private:
     [[gnu::noinline]] size_t tryAgain(NodeIndex bound, NodeIndex candidate) {
         Trial& trial = trials_[candidate];
         const uint64_t spentBefore = allowance_.spent();
-        seenWaiting_ = {candidate};
+        seenWaiting_.clear();  // the candidate is tried no more once it is placed, so its own wait is no reading
         recording_ = keepsTrials_;
         placeFromNode(bound, candidate);
         recording_ = false;
@@ -259,10 +314,10 @@ private:
         trial.spent = static_cast<uint32_t>(spent);
         trial.isKept = spent == trial.spent && makeRoomForReadings(seenWaiting_.size());
         if (!trial.isKept) return placed_.size();
-        ++trial.number;
+        trial.firstReading = static_cast<uint32_t>(readings_.size());
         for (const NodeIndex index : seenWaiting_) {
-            readings_.push_back({candidate, trial.number,
-                                 std::exchange(firstReading_[index], static_cast<uint32_t>(readings_.size()))});
+            readings_.push_back(
+                {candidate, std::exchange(firstReading_[index], static_cast<uint32_t>(readings_.size()))});
         }
         return trial.placedCount;
     }
@@ -277,11 +332,12 @@ private:
             for (uint32_t reading = std::exchange(first, kNoReading); reading != kNoReading;
                  reading = all[reading].next) {
                 const Trial& trial = trials_[all[reading].candidate];
-                if (!trial.isKept || trial.number != all[reading].trialNumber) continue;
-                readings_.push_back({all[reading].candidate, all[reading].trialNumber, first});
+                if (!trial.isKept || reading < trial.firstReading) continue;
+                readings_.push_back({all[reading].candidate, first});
                 first = static_cast<uint32_t>(readings_.size() - 1);
             }
         }
+        for (Trial& trial : trials_) trial.firstReading = 0;  // every reading left is of a kept trial
         keepsTrials_ = readings_.size() + count <= mostReadings_ / 2;
         return keepsTrials_;
     }
@@ -289,18 +345,18 @@ private:
     // What trying a candidate found.
     struct Trial {
         uint32_t placedCount = 0;
-        uint32_t spent = 0;   // a trial that spends more is not kept
-        uint32_t number = 0;  // of the candidate's trials: readings of earlier ones are stale
+        uint32_t spent = 0;  // a trial that spends more is not kept
+        // The readings of one trial lie side by side behind those of the candidate's earlier trials, which are stale.
+        uint32_t firstReading = 0;
         bool isKept = false;
     };
     // That a trial saw a node waiting. The readings of one node are chained from the latest back.
     struct Reading {
         NodeIndex candidate;
-        uint32_t trialNumber;
         uint32_t next;
     };
     static constexpr uint32_t kNoReading = UINT32_MAX;
-    // Readings are 12 bytes each. In one big loop a trial sees ten nodes or so, and the kept trials of all candidates
+    // Readings are 8 bytes each. In one big loop a trial sees ten nodes or so, and the kept trials of all candidates
     // must fit, or every choice tries every candidate again; but a graph too large for any device gets no more.
     static constexpr size_t kLeastReadingRoom = size_t{1} << 20;
     static constexpr size_t kMostReadingRoom = size_t{1} << 22;
@@ -309,6 +365,8 @@ private:
     static constexpr NodeIndex kStretchLength = 64;
 
     const Graph& graph_;
+    NodeLists predecessors_;  // of the nodes that wait once the ready ones are placed
+    NodeLists successors_;
     NodeIndex first_;
     HeapVector<uint8_t> waiting_;
     HeapVector<NodeIndex> pending_;
@@ -334,8 +392,7 @@ NodeIndex endOfRange(const Graph& graph, bool (Graph::*belongs)(NodeIndex) const
 
 bool hasBackArc(const Graph& graph, NodeIndex index, NodeIndex end) {
     const ArcList& predecessors = graph[index].predecessors;
-    return std::any_of(predecessors.begin(), predecessors.end(),
-                       [&](NodeIndex predecessor) { return predecessor >= index && predecessor < end; });
+    return leadsBack({predecessors.begin(), predecessors.size()}, index, end);
 }
 
 void sortGraphNodes(Graph& graph, SortMode mode) {
@@ -344,11 +401,13 @@ void sortGraphNodes(Graph& graph, SortMode mode) {
     const NodeIndex end = endOfRange(graph, sortsPhones ? &Graph::isPhone : &Graph::isState);
     if (end == 0) return;
 
-    // Where no arc leads back, nothing waits for a loop node, and the sweeps take the nodes in their own order.
+    // Where no arc leads back, nothing waits for a loop node, and the sweeps take the nodes in their own order. The
+    // order holds every node of the range, and no node keeps its mark; the search for the bound takes it off those
+    // it passes.
     NodeIndex bound = end;
-    while (bound > 0 && !hasBackArc(graph, bound - 1, end)) --bound;
+    for (; bound > 0 && !hasBackArc(graph, bound - 1, end); --bound) graph[bound - 1].flags &= ~kPlacementMark;
+    for (NodeIndex index = 0; index < bound; ++index) graph[index].flags &= ~kPlacementMark;
     if (bound == 0) {
-        for (NodeIndex index = 0; index < end; ++index) graph[index].flags &= ~kPlacementMark;
         sortGraphArcs(graph);
         return;
     }
@@ -356,20 +415,19 @@ void sortGraphNodes(Graph& graph, SortMode mode) {
 
     HeapVector<NodeIndex> order = Placement(graph, 0, end, Allowance(graphBytes(graph))).breakLoops(bound);
     Placement(graph, 0, end).completeOrder(order);
-    for (const NodeIndex index : order) graph[index].flags &= ~kPlacementMark;
     permuteGraphNodes(graph, order);
     sortGraphArcs(graph);
 }
 
 void orderGraphNodes(Graph& graph) {
+    // The marked nodes lead the order from the last back, read in the one pass that finds the end.
     NodeIndex end = 0;
-    while (end < graph.nodeCount() && !graph.isWord(end)) ++end;
-
     HeapVector<NodeIndex> order;
-    for (NodeIndex index = end; index-- > 0;) {
-        if (graph[index].flags & kPlacementMark) order.push_back(index);
-        graph[index].flags |= kPlacementMark;
+    for (; end < graph.nodeCount() && !graph.isWord(end); ++end) {
+        if (graph[end].flags & kPlacementMark) order.push_back(end);
+        graph[end].flags |= kPlacementMark;
     }
+    std::reverse(order.begin(), order.end());
     Placement(graph, 0, end).completeOrder(order);
     permuteGraphNodes(graph, order);
 }

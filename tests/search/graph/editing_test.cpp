@@ -159,6 +159,60 @@ TEST(GraphOrdering, ChoosesEachLoopNodeByWhatItFreesInLargerGraphs) {
     }
 }
 
+// The order as defined: the marked nodes from the last back, then pass after pass over the others in ascending
+// order, each taking every node whose predecessors before the end are all taken by the time it comes to it; then,
+// ascending, what no pass takes.
+std::vector<NodeIndex> sweptOrder(const Graph& graph, NodeIndex end) {
+    std::vector<bool> taken(end);
+    std::vector<NodeIndex> order;
+    for (NodeIndex index = end; index-- > 0;) {
+        if (graph[index].flags & kPlacementMark) order.push_back(index);
+    }
+    for (const NodeIndex index : order) taken[index] = true;
+    for (bool tookAny = true; tookAny;) {
+        tookAny = false;
+        for (NodeIndex index = 0; index < end; ++index) {
+            const ArcList& predecessors = graph[index].predecessors;
+            if (taken[index] || std::any_of(predecessors.begin(), predecessors.end(),
+                                            [&](NodeIndex from) { return from < end && !taken[from]; })) {
+                continue;
+            }
+            taken[index] = tookAny = true;
+            order.push_back(index);
+        }
+    }
+    for (NodeIndex index = 0; index < end; ++index) {
+        if (!taken[index]) order.push_back(index);
+    }
+    return order;
+}
+
+// Many arcs lead back and a third of the nodes are marked, so that sweeps free nodes both ahead of and behind them.
+TEST(GraphOrdering, OrdersTheOtherNodesAsAscendingSweepsWould) {
+    std::mt19937 random(10);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const auto stateCount = static_cast<NodeIndex>(2 + round % 60);
+        Graph graph = randomStateGraph(random, stateCount, 1);
+        for (NodeIndex arc = 0; arc < stateCount; ++arc) {
+            const auto from = static_cast<NodeIndex>(random() % stateCount);
+            graph.addArc(from, static_cast<NodeIndex>(random() % (from + 1)));
+        }
+        gatherNodesOfKind(graph, kWordNode);
+        const NodeIndex end = countStateNodes(graph);
+        for (NodeIndex index = 0; index < end; ++index) {
+            graph[index].label = index;
+            graph[index].flags &= ~kPlacementMark;
+            if (random() % 3 == 0) graph[index].flags |= kPlacementMark;
+        }
+        const std::vector<NodeIndex> expected = sweptOrder(graph, end);
+        orderGraphNodes(graph);
+        std::vector<NodeIndex> order;
+        for (NodeIndex index = 0; index < end; ++index) order.push_back(graph[index].label);
+        ASSERT_EQ(order, expected);
+    }
+}
+
 TEST(GraphOrdering, OrdersAroundMarkedNodesAndSurvivesAnUnmarkedLoop) {
     Graph graph = sketchGraph("abcd", {{1, 0}, {0, 1}, {3, 3}, {3, 2}});
     Graph unmarked = graph;
