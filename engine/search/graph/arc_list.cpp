@@ -95,10 +95,18 @@ void arcListReplace(ArcList& list, NodeIndex value, NodeIndex replacement) {
 void arcListSort(ArcList& list) {
     if (list.size() < 2) return;  // most lists, and the sort's call costs more than its work
     // Many long lists are sorted already, and a sort would still take its full time over them.
-    const auto isOutOfOrder = [](NodeIndex a, NodeIndex b) { return !kArcOrder(a, b); };
-    if (std::adjacent_find(list.begin(), list.end(), isOutOfOrder) == list.end()) return;
+    if (arcListIsSorted(list)) return;
     std::sort(list.begin(), list.end(), kArcOrder);
     list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+bool arcListIsSorted(std::span<const NodeIndex> list) {
+    const auto isOutOfOrder = [](NodeIndex a, NodeIndex b) { return !kArcOrder(a, b); };
+    return std::adjacent_find(list.begin(), list.end(), isOutOfOrder) == list.end();
+}
+
+bool arcListContainsSorted(std::span<const NodeIndex> list, NodeIndex value) {
+    return std::binary_search(list.begin(), list.end(), value, kArcOrder);
 }
 
 void arcListInsertSorted(ArcList& list, NodeIndex value) {
