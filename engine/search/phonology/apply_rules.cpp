@@ -1,7 +1,9 @@
 #include "search/phonology/apply_rules.h"
 
 #include "search/graph/optimize.h"
+#include "search/graph/ordering.h"
 #include "search/phonology/rule_matcher.h"
+#include "search/phonology/settled_graph.h"
 
 namespace zyn {
 namespace {
@@ -10,6 +12,10 @@ namespace {
 constexpr NodeIndex kToleratedGrowth = 2;
 
 bool tidyAfterPhonRule(Graph& graph, errorStatus& status) {
+    if (isSettledPhoneGraph(graph)) {
+        sortGraphNodes(graph, SortMode::kPhones);  // all that optimizing it would do
+        return true;
+    }
     compactGraph(graph);
     if (std::none_of(graph.nodes.begin(), graph.nodes.end(), [](const Node& node) { return node.isPhone(); })) {
         return statusSetText(status, kStatusNoPhonesLeft);
