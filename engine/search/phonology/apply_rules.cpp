@@ -1,7 +1,6 @@
 #include "search/phonology/apply_rules.h"
 
 #include "search/graph/optimize.h"
-#include "search/graph/ordering.h"
 #include "search/phonology/rule_matcher.h"
 #include "search/phonology/settled_graph.h"
 
@@ -12,15 +11,11 @@ namespace {
 constexpr NodeIndex kToleratedGrowth = 2;
 
 bool tidyAfterPhonRule(Graph& graph, errorStatus& status) {
-    if (isSettledPhoneGraph(graph)) {
-        sortGraphNodes(graph, SortMode::kPhones);  // all that optimizing it would do
-        return true;
-    }
-    compactGraph(graph);
+    if (std::ranges::any_of(graph.nodes, &Node::isFreeSlot)) compactGraph(graph);
     if (std::none_of(graph.nodes.begin(), graph.nodes.end(), [](const Node& node) { return node.isPhone(); })) {
         return statusSetText(status, kStatusNoPhonesLeft);
     }
-    optimizeGraph(graph);
+    if (!settlePhoneGraph(graph)) optimizeGraph(graph);
     return true;
 }
 

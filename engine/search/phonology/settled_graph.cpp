@@ -1,5 +1,7 @@
 #include "search/phonology/settled_graph.h"
 
+#include "search/graph/editing.h"
+#include "search/graph/ordering.h"
 #include "search/graph/state_table.h"
 
 namespace zyn {
@@ -7,22 +9,26 @@ namespace {
 
 constexpr uint32_t kUnknownDistance = UINT32_MAX;
 
-// The number of phone nodes, which come first with sorted lists and only their kind among the flags, after which come
-// word nodes without lists; 0 for any other graph. Those are the fields and the order that a rebuild gives.
-NodeIndex countLeadingPhones(const Graph& graph) {
-    const auto isClean = [](const Node& node, uint16_t kind) {
-        return node.flags == kind && node.scratch == 0 && !node.isFreeSlot();
+// Whether the phone nodes come first, with sorted lists and only their kind among the flags, and then the word nodes
+// without lists: the fields and the order that the optimisation gives a graph that it takes as deterministic.
+bool hasRebuiltForm(const Graph& graph) {
+    const auto isClean = [](const Node& node) {
+        return node.flags == (node.flags & kNodeKindMask) && node.scratch == 0 && arcListIsSorted(node.successors) &&
+               arcListIsSorted(node.predecessors);
     };
-    NodeIndex phoneCount = 0;
-    for (; phoneCount < graph.nodeCount() && isClean(graph[phoneCount], kPhoneNode); ++phoneCount) {
-        const Node& phone = graph[phoneCount];
-        if (!arcListIsSorted(phone.successors) || !arcListIsSorted(phone.predecessors)) return 0;
-    }
-    for (NodeIndex index = phoneCount; index < graph.nodeCount(); ++index) {
-        const Node& word = graph[index];
-        if (!isClean(word, kWordNode) || !word.successors.empty() || !word.predecessors.empty()) return 0;
-    }
-    return phoneCount;
+    const auto firstWord = std::ranges::find_if(graph.nodes, &Node::isWord);
+    return std::all_of(graph.nodes.begin(), firstWord, isClean) &&
+           std::all_of(firstWord, graph.nodes.end(), [&](const Node& node) {
+               return node.isWord() && isClean(node) && node.successors.empty() && node.predecessors.empty();
+           });
+}
+
+// Tidies a graph that the optimisation takes as deterministic as it would first.
+void tidyIntoRebuiltForm(Graph& graph) {
+    separateLabelNodes(graph);
+    clearNodeMarks(graph);
+    for (Node& node : graph.nodes) node.scratch = 0;
+    sortGraphArcs(graph);
 }
 
 // Whether the predecessors are those that a rebuild takes from the successors: the start, and the phones that list
@@ -48,42 +54,65 @@ bool hasMirroredLists(const Graph& graph, NodeIndex phoneCount) {
     return successorCount == predecessorCount;
 }
 
-// Every node's token as a number, as the optimisation groups them.
-struct TokenIds {
-    HeapVector<uint32_t> ofNode;
-    uint32_t count = 0;
+// A node, and a number that goes with it.
+struct Tagged {
+    uint32_t number;
+    NodeIndex node;
 };
 
-TokenIds numberTokens(const Graph& graph) {
-    stateTable table(stateTable::kByToken);
-    TokenIds ids{.ofNode = HeapVector<uint32_t>(graph.nodeCount())};
-    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
-        ids.ofNode[index] = table.addStateByToken(nodeToken(graph, index, kWordNode), index);
+// A token, and the number that goes with it, ordered field by field so that equal ones come side by side.
+struct Keyed {
+    uint32_t number;
+    token key;
+
+    auto fields() const {
+        const NodeAttributes& values = key.attributes;
+        return std::tie(number, key.label, key.wordLabel, key.modelIndex, key.kind, values.minDuration,
+                        values.maxDuration, values.score, values.paramB, values.paramA, values.paramC, key.otherLabel);
     }
-    ids.count = static_cast<uint32_t>(table.states().size());
-    return ids;
+    bool operator<(const Keyed& other) const { return fields() < other.fields(); }
+    bool operator==(const Keyed& other) const { return fields() == other.fields(); }
+};
+
+// Whether no two of the nodes share both their number and their token, as the optimisation reads it. Most groups
+// hold one or two nodes, and two mostly differ in their label or their kind, which tell without the whole tokens.
+bool areDistinct(const Graph& graph, std::span<const Tagged> tagged) {
+    const auto keyOf = [&](const Tagged& one) { return Keyed{one.number, nodeToken(graph, one.node, kWordNode)}; };
+    if (tagged.size() < 2) return true;
+    if (tagged.size() == 2) {
+        const Node& first = graph[tagged[0].node];
+        const Node& second = graph[tagged[1].node];
+        const bool differAtOnce = tagged[0].number != tagged[1].number || first.label != second.label ||
+                                  (first.flags & kNodeKindMask) != (second.flags & kNodeKindMask);
+        return differAtOnce || !(keyOf(tagged[0]) == keyOf(tagged[1]));
+    }
+    HeapVector<Keyed> keyed;
+    keyed.reserve(tagged.size());
+    std::ranges::transform(tagged, std::back_inserter(keyed), keyOf);
+    std::sort(keyed.begin(), keyed.end());
+    return std::adjacent_find(keyed.begin(), keyed.end()) == keyed.end();
 }
 
-// Whether the subset construction would make every node a state of its own: each is reached from the start, and
-// neither the start nor any node leads to two nodes of one token.
-bool isDeterministicAndReached(const Graph& graph, const TokenIds& tokens) {
-    HeapVector<NodeIndex> lastLeadingTo(tokens.count, kGraphEnd);  // by token
+// Whether the subset construction would make every node a state of its own: each is reached from the start, neither
+// the start nor any node leads to two nodes of one token, and no word node leads anywhere.
+bool isDeterministicAndReached(const Graph& graph) {
     HeapVector<uint8_t> isReached(graph.nodeCount());
     HeapVector<NodeIndex> pending;
     pending.reserve(graph.nodeCount());
-    const auto reach = [&](NodeIndex from, NodeIndex target) {
-        if (std::exchange(lastLeadingTo[tokens.ofNode[target]], from) == from) return false;
-        if (!std::exchange(isReached[target], true)) pending.push_back(target);
-        return true;
-    };
-    for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
-        if (graph[index].isEntry() && !reach(kGraphStart, index)) return false;
-    }
-    for (size_t next = 0; next < pending.size(); ++next) {
-        const NodeIndex index = pending[next];
-        for (const NodeIndex successor : graph[index].successors) {
-            if (isNode(successor) && !reach(index, successor)) return false;
+    HeapVector<Tagged> targets;
+    const auto reachAll = [&](std::span<const NodeIndex> successors) {
+        targets.clear();
+        for (const NodeIndex target : successors) {
+            if (!isNode(target)) continue;
+            targets.push_back({0, target});
+            if (!std::exchange(isReached[target], true)) pending.push_back(target);
         }
+        return areDistinct(graph, targets);
+    };
+    if (!reachAll(entryNodes(graph))) return false;
+    for (size_t next = 0; next < pending.size(); ++next) {
+        const Node& node = graph[pending[next]];
+        if (node.isWord() ? std::ranges::any_of(node.successors, isNode) : !reachAll(node.successors)) return false;
     }
     return pending.size() == graph.nodeCount();
 }
@@ -114,49 +143,45 @@ HeapVector<NodeIndex> layersByDistance(const Graph& graph, NodeIndex phoneCount,
     return byDistance;
 }
 
-// Minimising merges only nodes that read the same paths to the end. Such nodes lie equally far from it, and among their
-// shortest paths the least, by tokens node by node, is the same. Each layer is ranked by that: by token, then by the
-// least rank among the successors in the layer before; where no two nodes of a layer share a rank, minimising merges
-// none. A word label counts as an end there too, but the last phones of all its words lie next to it, which is why the
-// layers are counted along phones.
-bool hasDistinctShortestPaths(const Graph& graph, NodeIndex phoneCount, const TokenIds& tokens) {
+// Whether minimising would merge no nodes. It merges only nodes that read the same paths to the end, which lie
+// equally far from it. Take two such nodes that lie nearest the end: their successors in the layer before are the same
+// nodes, since any two different ones would read the same paths and lie nearer still. So where no two nodes of a layer
+// share both their token and their first successor in the layer before, none merge. A word label counts as an end
+// there too, but the last phones of all its words lie next to it, which is why the layers are counted along phones.
+bool hasDistinctLayers(const Graph& graph, NodeIndex phoneCount) {
     HeapVector<uint32_t> distance;
-    HeapVector<NodeIndex> byDistance = layersByDistance(graph, phoneCount, distance);
+    const HeapVector<NodeIndex> byDistance = layersByDistance(graph, phoneCount, distance);
     if (byDistance.empty()) return false;
 
-    HeapVector<uint32_t> rankOf(graph.nodeCount());
-    HeapVector<std::pair<uint64_t, NodeIndex>> keyed;  // the token above the least rank, for each node of a layer
-    for (size_t first = 0; first < byDistance.size();) {
-        const uint32_t layer = distance[byDistance[first]];
-        keyed.clear();
-        for (size_t place = first; place < byDistance.size() && distance[byDistance[place]] == layer; ++place) {
+    HeapVector<Tagged> layer;
+    for (size_t place = 0; place < byDistance.size();) {
+        const uint32_t distanceOfLayer = distance[byDistance[place]];
+        layer.clear();
+        for (; place < byDistance.size() && distance[byDistance[place]] == distanceOfLayer; ++place) {
             const NodeIndex index = byDistance[place];
-            uint32_t leastRank = 0;
-            if (layer > 0) {
-                leastRank = UINT32_MAX;
-                for (const NodeIndex successor : graph[index].successors) {
-                    if (isNode(successor) && distance[successor] == layer - 1) {
-                        leastRank = std::min(leastRank, rankOf[successor]);
-                    }
-                }
-            }
-            keyed.emplace_back(uint64_t{tokens.ofNode[index]} << 32 | leastRank, index);
+            const std::span<const NodeIndex> successors = graph[index].successors;
+            // The lists are sorted, so of the same successors this finds the same one.
+            const auto first = std::ranges::find_if(successors, [&](NodeIndex successor) {
+                return distanceOfLayer > 0 && isNode(successor) && distance[successor] + 1 == distanceOfLayer;
+            });
+            layer.push_back({first == successors.end() ? kGraphEnd : *first, index});
         }
-        std::sort(keyed.begin(), keyed.end());
-        const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
-        if (std::adjacent_find(keyed.begin(), keyed.end(), sameKey) != keyed.end()) return false;
-        for (const auto& [key, index] : keyed) rankOf[index] = static_cast<uint32_t>(first++);
+        if (!areDistinct(graph, layer)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool isSettledPhoneGraph(const Graph& graph) {
-    const NodeIndex phoneCount = countLeadingPhones(graph);
-    if (phoneCount == 0 || !hasMirroredLists(graph, phoneCount)) return false;
-    const TokenIds tokens = numberTokens(graph);
-    return isDeterministicAndReached(graph, tokens) && hasDistinctShortestPaths(graph, phoneCount, tokens);
+bool settlePhoneGraph(Graph& graph) {
+    if (labelNodeMask(graph) != kWordNode || !isDeterministicAndReached(graph)) return false;
+    if (!hasRebuiltForm(graph)) tidyIntoRebuiltForm(graph);
+
+    const auto phoneCount =
+        static_cast<NodeIndex>(std::ranges::find_if(graph.nodes, &Node::isWord) - graph.nodes.begin());
+    if (!hasMirroredLists(graph, phoneCount) || !hasDistinctLayers(graph, phoneCount)) return false;
+    sortGraphNodes(graph, SortMode::kPhones);
+    return true;
 }
 
 }  // namespace zyn

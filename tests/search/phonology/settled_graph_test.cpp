@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "search/graph/editing.h"
 #include "search/graph/optimize.h"
 #include "search/graph/ordering.h"
@@ -63,92 +65,123 @@ std::optional<Graph> withTwinOf(Graph graph, NodeIndex index) {
     return graph;
 }
 
-// Where the check says so, optimising must only sort the nodes: the two are compared on graphs as the expansion of
-// words leaves them, on random graphs, on those graphs optimised, and on optimised graphs with a node doubled.
-TEST(SettledPhoneGraph, OptimizingOneOnlySortsItsNodes) {
-    const Owned<Names> names = makeNames();
+const char* const kGrammars[] = {
+    "g = cat;",
+    "g = cat kit mat;",
+    "g = cat | kit | mat;",
+    "g = (cat | mat) kit;",
+    "g = a cat | the cat;",
+    "g = (a | the) (cat | kit) [at mat];",
+    "g = <cat | kit> mat;",
+    "g = cat <at> | mat;",
+    "g = cat cat cat | kit kit;",
+    "g = kits | (cat | kits) mat;",
+    "g = [a] [the] cat | at;",
+};
+
+// Graphs as the expansion of words leaves them, random graphs, those graphs optimised, and optimised graphs with a
+// node doubled.
+std::vector<Graph> tableOfGraphs(const Names& names) {
     const Lexicon lexicon = {
         {"cat", "k a t"}, {"kit", "k (i | e) t"}, {"kits", "k i t s | k e t s"}, {"mat", "m a t"}, {"a", "a"},
         {"the", "t e"},   {"at", "a t"}};
-    const char* const grammars[] = {
-        "g = cat;",
-        "g = cat kit mat;",
-        "g = cat | kit | mat;",
-        "g = (cat | mat) kit;",
-        "g = a cat | the cat;",
-        "g = (a | the) (cat | kit) [at mat];",
-        "g = <cat | kit> mat;",
-        "g = cat <at> | mat;",
-        "g = cat cat cat | kit kit;",
-        "g = kits | (cat | kits) mat;",
-        "g = [a] [the] cat | at;",
-    };
     std::vector<Graph> graphs;
-    for (const char* grammar : grammars) graphs.push_back(phoneGraphOf(grammar, lexicon, *names));
+    for (const char* grammar : kGrammars) graphs.push_back(phoneGraphOf(grammar, lexicon, names));
     std::mt19937 random(11);
     for (int round = 0; round < 200; ++round) graphs.push_back(randomPhoneGraph(random, 2 + round % 14));
     for (size_t original = 0, count = graphs.size(); original < count; ++original) {
         Graph optimized = graphs[original];
         optimizeGraph(optimized);
-        // The check would be of little use if it missed these.
-        if (original < std::size(grammars)) {
-            EXPECT_TRUE(isSettledPhoneGraph(optimized)) << grammars[original];
-        }
         for (NodeIndex index = 0; index < optimized.nodeCount(); ++index) {
             if (std::optional<Graph> twinned = withTwinOf(optimized, index)) graphs.push_back(std::move(*twinned));
         }
         graphs.push_back(std::move(optimized));
     }
+    return graphs;
+}
 
+// Settling a graph, and optimising it after where that fails, must give what optimising it alone does.
+void expectSettlingAsOptimizing(const Graph& graph, size_t& settledCount) {
+    Graph optimized = graph;
+    optimizeGraph(optimized);
+    Graph settled = graph;
+    if (settlePhoneGraph(settled)) {
+        ++settledCount;
+    } else {
+        optimizeGraph(settled);
+    }
+    expectSameNodes(settled, optimized);
+}
+
+TEST(SettledPhoneGraph, GivesWhatOptimizingGives) {
+    const Owned<Names> names = makeNames();
+    const std::vector<Graph> graphs = tableOfGraphs(*names);
     size_t settledCount = 0;
     for (size_t number = 0; number < graphs.size(); ++number) {
         SCOPED_TRACE(number);
-        if (!isSettledPhoneGraph(graphs[number])) continue;
-        ++settledCount;
+        expectSettlingAsOptimizing(graphs[number], settledCount);
+    }
+    EXPECT_GT(settledCount, std::size(kGrammars));
+    // Settling would be of little use if it missed these.
+    for (size_t number = 0; number < std::size(kGrammars); ++number) {
         Graph optimized = graphs[number];
         optimizeGraph(optimized);
-        Graph sorted = graphs[number];
-        sortGraphNodes(sorted, SortMode::kPhones);
-        expectSameNodes(sorted, optimized);
+        EXPECT_TRUE(settlePhoneGraph(optimized)) << kGrammars[number];
     }
-    EXPECT_GT(settledCount, std::size(grammars));
 }
 
-// A settled graph, and graphs that break one condition each.
-TEST(SettledPhoneGraph, RefusesWhatOptimizingWouldChange) {
+// The graphs of the table as the rules leave them: the nodes in another order, the lists shuffled, marks set, some
+// predecessor lists cut short, and here and there a word node that leads on.
+TEST(SettledPhoneGraph, GivesWhatOptimizingGivesAfterEdits) {
+    const Owned<Names> names = makeNames();
+    std::mt19937 random(13);
+    std::vector<Graph> graphs = tableOfGraphs(*names);
+    size_t settledCount = 0;
+    for (size_t number = 0; number < graphs.size(); ++number) {
+        SCOPED_TRACE(number);
+        Graph& graph = graphs[number];
+        std::vector<NodeIndex> order(graph.nodeCount());
+        std::iota(order.begin(), order.end(), NodeIndex{0});
+        std::shuffle(order.begin(), order.end(), random);
+        permuteGraphNodes(graph, order);
+        for (Node& node : graph.nodes) {
+            std::shuffle(node.successors.begin(), node.successors.end(), random);
+            std::shuffle(node.predecessors.begin(), node.predecessors.end(), random);
+            if (random() % 4 == 0) node.flags |= kPlacementMark;
+            if (random() % 4 == 0) node.scratch = static_cast<uint32_t>(random());
+            if (random() % 8 == 0 && !node.predecessors.empty()) node.predecessors.pop_back();
+        }
+        // A phone that only a word node leads to, which no path reaches then.
+        const auto word = std::ranges::find_if(graph.nodes, &Node::isWord);
+        if (number % 5 == 0 && word != graph.nodes.end()) {
+            const auto wordIndex = static_cast<NodeIndex>(word - graph.nodes.begin());
+            const NodeIndex phone = graph.addNode(graph[graph[0].isPhone() ? 0 : 1]);
+            graph.addArc(wordIndex, phone);
+            graph.addArc(phone, kGraphEnd);
+        }
+        expectSettlingAsOptimizing(graph, settledCount);
+    }
+    EXPECT_GT(settledCount, std::size(kGrammars));
+}
+
+// Graphs that optimising would change in ways that settling cannot tell.
+TEST(SettledPhoneGraph, LeavesWhatItCannotProveToTheOptimization) {
     const Owned<Names> names = makeNames();
     const Lexicon lexicon = {{"cat", "k a t"}, {"mat", "m a t"}, {"a", "a"}, {"the", "t e"}};
     const Graph settled = phoneGraphOf("g = cat (mat | a) | mat cat;", lexicon, *names);
-    ASSERT_TRUE(isSettledPhoneGraph(settled));
+    Graph copy = settled;
+    ASSERT_TRUE(settlePhoneGraph(copy));
 
     // Two copies of one phrase after words that differ: minimising merges the copies.
-    EXPECT_FALSE(isSettledPhoneGraph(phoneGraphOf("g = a cat mat | the cat mat;", lexicon, *names)));
+    Graph twice = phoneGraphOf("g = a cat mat | the cat mat;", lexicon, *names);
+    EXPECT_FALSE(settlePhoneGraph(twice));
 
-    Graph marked = settled;
-    marked[1].scratch = 1;
-    EXPECT_FALSE(isSettledPhoneGraph(marked));
-
-    // A word node that lists the phones before it, which the optimisation would clear.
-    Graph listedWord = settled;
-    ASSERT_TRUE(listedWord.nodes.back().isWord());
-    for (NodeIndex index = 0; index < settled.nodeCount(); ++index) {
-        if (arcListContains(settled[index].successors, settled.nodeCount() - 1)) {
-            listedWord.nodes.back().predecessors.push_back(index);
-        }
-    }
-    EXPECT_FALSE(isSettledPhoneGraph(listedWord));
-
-    // A phone that leads to two phones.
+    // A predecessor list that lacks the phone before, that names another phone in its place, or that names one more.
     const auto forked = std::ranges::find_if(settled.nodes, [&](const Node& node) {
         return std::ranges::count_if(node.successors, [&](NodeIndex next) { return settled.isPhone(next); }) > 1;
     });
     ASSERT_NE(forked, settled.nodes.end());
     const auto fork = static_cast<NodeIndex>(forked - settled.nodes.begin());
-    Graph unsorted = settled;
-    std::reverse(unsorted[fork].successors.begin(), unsorted[fork].successors.end());
-    EXPECT_FALSE(isSettledPhoneGraph(unsorted));
-
-    // A predecessor list that lacks the fork, that names another phone in its place, or that names one more.
     const NodeIndex next = settled[fork].successors.front();
     const NodeIndex other = fork + 1 == next ? fork + 2 : fork + 1;
     ASSERT_TRUE(settled.isPhone(other) && !arcListContains(settled[next].predecessors, other));
@@ -158,7 +191,7 @@ TEST(SettledPhoneGraph, RefusesWhatOptimizingWouldChange) {
             Graph misListed = settled;
             if (!keepsFork) arcListRemove(misListed[next].predecessors, fork);
             if (namesOther) arcListInsertSorted(misListed[next].predecessors, other);
-            EXPECT_FALSE(isSettledPhoneGraph(misListed)) << keepsFork << namesOther;
+            EXPECT_FALSE(settlePhoneGraph(misListed)) << keepsFork << namesOther;
         }
     }
 
@@ -166,7 +199,7 @@ TEST(SettledPhoneGraph, RefusesWhatOptimizingWouldChange) {
     unreached.addNode(unreached[0]);
     unreached.addArc(unreached.nodeCount() - 1, kGraphEnd);
     moveNameNodesLast(unreached);
-    EXPECT_FALSE(isSettledPhoneGraph(unreached));
+    EXPECT_FALSE(settlePhoneGraph(unreached));
 }
 
 }  // namespace
