@@ -20,7 +20,29 @@ RuleMatcher::RuleMatcher(PhoneEditor& editor, const phonRulesInstance& instance,
       instance_(instance),
       rule_(instance.rules->rules[ruleIndex]),
       isOptional_(instance.modes[ruleIndex] & kOptionalModeBit),
-      modelIndex_(modelIndex) {}
+      modelIndex_(modelIndex) {
+    for (const uint16_t element : rule_.patternSpan()) {
+        namedPhones_.push_back(namedPhonesOf(instance, instance.rules->elements[element]));
+    }
+}
+
+RuleMatcher::NamedPhones RuleMatcher::namedPhonesOf(const phonRulesInstance& instance, const PhonElement& element) {
+    NamedPhones named;
+    for (const uint16_t symbol : element.symbolSpan()) {
+        if (symbol & kBackReference) {
+            named.hasReferences = true;
+            continue;
+        }
+        const uint32_t phone = instance.phLut[symbol];
+        if (phone == kBoundaryPhone) {
+            named.namesBoundary = true;
+            continue;
+        }
+        if (phone >= named.byPhone.size()) named.byPhone.resize(size_t{phone} + 1);
+        named.byPhone[phone] = true;
+    }
+    return named;
+}
 
 bool RuleMatcher::applyPhonRuleAt(NodeIndex position) {
     if (!isNode(position)) position = kGraphStart;
@@ -64,8 +86,13 @@ bool RuleMatcher::matchesElement(NodeIndex position) const {
     if (isNode(position) && !editor_[position].isPhone()) return false;
     const bool isForeign = isNode(position) && editor_[position].modelIndex != modelIndex_;
     const uint32_t found = isForeign ? kBoundaryPhone : phoneAt(position);
+    const NamedPhones& named = namedPhones_[matchBuffer_.size()];
+    const bool isNamed =
+        found == kBoundaryPhone ? named.namesBoundary : found < named.byPhone.size() && named.byPhone[found];
+    if (isNamed || !named.hasReferences) return isNamed;
     const auto symbols = instance_.rules->elements[rule_.pattern[matchBuffer_.size()]].symbolSpan();
-    return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == found; });
+    return std::any_of(symbols.begin(), symbols.end(),
+                       [&](uint16_t symbol) { return (symbol & kBackReference) && phoneOf(symbol) == found; });
 }
 
 // One bit for the matched sequence of phones. Marks keep a rule from matching the same path again.

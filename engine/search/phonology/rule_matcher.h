@@ -15,6 +15,16 @@ public:
     bool applyPhonRuleAt(NodeIndex position);
 
 private:
+    // The phones that an element of the pattern names outright, as a table: matching reads it for every node of the
+    // graph, where comparing symbols one by one would cost more.
+    struct NamedPhones {
+        HeapVector<uint8_t> byPhone;
+        bool namesBoundary = false;
+        bool hasReferences = false;  // which are still compared one by one
+    };
+
+    static NamedPhones namedPhonesOf(const phonRulesInstance& instance, const PhonElement& element);
+
     bool matchesElement(NodeIndex position) const;
     bool matchOnward(NodeIndex position);
     bool completeMatch();
@@ -30,7 +40,8 @@ private:
     const PhonRule& rule_;
     bool isOptional_;
     uint16_t modelIndex_;
-    HeapVector<NodeIndex> matchBuffer_;  // the positions matched so far; kGraphStart for either boundary
+    HeapVector<NamedPhones> namedPhones_;  // by position in the pattern
+    HeapVector<NodeIndex> matchBuffer_;    // the positions matched so far; kGraphStart for either boundary
 };
 
 }  // namespace zyn
