@@ -21,27 +21,21 @@ RuleMatcher::RuleMatcher(PhoneEditor& editor, const phonRulesInstance& instance,
       rule_(instance.rules->rules[ruleIndex]),
       isOptional_(instance.modes[ruleIndex] & kOptionalModeBit),
       modelIndex_(modelIndex) {
-    for (const uint16_t element : rule_.patternSpan()) {
-        namedPhones_.push_back(namedPhonesOf(instance, instance.rules->elements[element]));
-    }
-}
-
-RuleMatcher::NamedPhones RuleMatcher::namedPhonesOf(const phonRulesInstance& instance, const PhonElement& element) {
-    NamedPhones named;
-    for (const uint16_t symbol : element.symbolSpan()) {
-        if (symbol & kBackReference) {
-            named.hasReferences = true;
-            continue;
-        }
+    if (rule_.patternSpan().empty()) return;
+    std::bitset<kPhonesAsBits> phones;
+    // A reference in the first element refers to nothing matched yet, so it matches nothing.
+    for (const uint16_t symbol : instance.rules->elements[rule_.pattern[0]].symbolSpan()) {
+        if (symbol & kBackReference) continue;
         const uint32_t phone = instance.phLut[symbol];
         if (phone == kBoundaryPhone) {
-            named.namesBoundary = true;
-            continue;
+            firstNamesBoundary_ = true;
+        } else if (phone < kPhonesAsBits) {
+            phones.set(phone);
+        } else {
+            return;
         }
-        if (phone >= named.byPhone.size()) named.byPhone.resize(size_t{phone} + 1);
-        named.byPhone[phone] = true;
     }
-    return named;
+    firstPhones_ = phones;
 }
 
 bool RuleMatcher::applyPhonRuleAt(NodeIndex position) {
@@ -86,13 +80,11 @@ bool RuleMatcher::matchesElement(NodeIndex position) const {
     if (isNode(position) && !editor_[position].isPhone()) return false;
     const bool isForeign = isNode(position) && editor_[position].modelIndex != modelIndex_;
     const uint32_t found = isForeign ? kBoundaryPhone : phoneAt(position);
-    const NamedPhones& named = namedPhones_[matchBuffer_.size()];
-    const bool isNamed =
-        found == kBoundaryPhone ? named.namesBoundary : found < named.byPhone.size() && named.byPhone[found];
-    if (isNamed || !named.hasReferences) return isNamed;
+    if (matchBuffer_.empty() && firstPhones_) {
+        return found == kBoundaryPhone ? firstNamesBoundary_ : found < kPhonesAsBits && firstPhones_->test(found);
+    }
     const auto symbols = instance_.rules->elements[rule_.pattern[matchBuffer_.size()]].symbolSpan();
-    return std::any_of(symbols.begin(), symbols.end(),
-                       [&](uint16_t symbol) { return (symbol & kBackReference) && phoneOf(symbol) == found; });
+    return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == found; });
 }
 
 // One bit for the matched sequence of phones. Marks keep a rule from matching the same path again.

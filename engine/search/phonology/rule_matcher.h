@@ -1,6 +1,9 @@
 // Finds the paths of a phone graph that one rule's pattern matches.
 #pragma once
 
+#include <bitset>
+#include <optional>
+
 #include "search/phonology/phone_editor.h"
 #include "search/phonology/rule_instance.h"
 
@@ -15,16 +18,6 @@ public:
     bool applyPhonRuleAt(NodeIndex position);
 
 private:
-    // The phones that an element of the pattern names outright, as a table: matching reads it for every node of the
-    // graph, where comparing symbols one by one would cost more.
-    struct NamedPhones {
-        HeapVector<uint8_t> byPhone;
-        bool namesBoundary = false;
-        bool hasReferences = false;  // which are still compared one by one
-    };
-
-    static NamedPhones namedPhonesOf(const phonRulesInstance& instance, const PhonElement& element);
-
     bool matchesElement(NodeIndex position) const;
     bool matchOnward(NodeIndex position);
     bool completeMatch();
@@ -40,8 +33,15 @@ private:
     const PhonRule& rule_;
     bool isOptional_;
     uint16_t modelIndex_;
-    HeapVector<NamedPhones> namedPhones_;  // by position in the pattern
-    HeapVector<NodeIndex> matchBuffer_;    // the positions matched so far; kGraphStart for either boundary
+    HeapVector<NodeIndex> matchBuffer_;  // the positions matched so far; kGraphStart for either boundary
+
+    // Every node of the graph is tried as the start of a match, so the phones that the first element names are kept
+    // as bits, which cost less to read than the symbols to compare; nothing where one of them lies beyond the bits.
+    // They live in the matcher: a block of the heap for each rule, taken while the graph grows, was seen to leave the
+    // heap in pieces and to raise its peak by as much as a large graph's array of nodes.
+    static constexpr uint32_t kPhonesAsBits = 256;
+    std::optional<std::bitset<kPhonesAsBits>> firstPhones_;
+    bool firstNamesBoundary_ = false;
 };
 
 }  // namespace zyn
