@@ -105,6 +105,10 @@ void arcListSort(ArcList& list) {
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
+bool arcListContainsSorted(std::span<const NodeIndex> list, NodeIndex value) {
+    return std::binary_search(list.begin(), list.end(), value, kArcOrder);
+}
+
 void arcListInsertSorted(ArcList& list, NodeIndex value) {
     // New nodes come last, and so do most of the values inserted; a search through a long list would miss the cache.
     if (list.empty() || kArcOrder(list.back(), value)) {

@@ -183,8 +183,11 @@ void arcListReplace(ArcList& list, NodeIndex value, NodeIndex replacement);  // 
 // Also drops repeated entries.
 void arcListSort(ArcList& list);
 
-// Whether the list is as arcListSort leaves it.
+// Whether the list is in the order that arcListSort gives, without repeats.
 bool arcListIsSorted(std::span<const NodeIndex> list);
+
+// Whether a sorted list holds the value, found by halving.
+bool arcListContainsSorted(std::span<const NodeIndex> list, NodeIndex value);
 
 // Inserts the value into a sorted list unless it is there.
 void arcListInsertSorted(ArcList& list, NodeIndex value);

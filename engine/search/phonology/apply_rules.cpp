@@ -2,6 +2,7 @@
 
 #include "search/graph/optimize.h"
 #include "search/phonology/rule_matcher.h"
+#include "search/phonology/settled_graph.h"
 
 namespace zyn {
 namespace {
@@ -10,11 +11,11 @@ namespace {
 constexpr NodeIndex kToleratedGrowth = 2;
 
 bool tidyAfterPhonRule(Graph& graph, errorStatus& status) {
-    compactGraph(graph);
+    if (std::ranges::any_of(graph.nodes, &Node::isFreeSlot)) compactGraph(graph);
     if (std::none_of(graph.nodes.begin(), graph.nodes.end(), [](const Node& node) { return node.isPhone(); })) {
         return statusSetText(status, kStatusNoPhonesLeft);
     }
-    optimizeGraph(graph);
+    if (!settlePhoneGraph(graph)) optimizeGraph(graph);
     return true;
 }
 

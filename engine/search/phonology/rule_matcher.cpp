@@ -20,7 +20,23 @@ RuleMatcher::RuleMatcher(PhoneEditor& editor, const phonRulesInstance& instance,
       instance_(instance),
       rule_(instance.rules->rules[ruleIndex]),
       isOptional_(instance.modes[ruleIndex] & kOptionalModeBit),
-      modelIndex_(modelIndex) {}
+      modelIndex_(modelIndex) {
+    if (rule_.patternSpan().empty()) return;
+    std::bitset<kPhonesAsBits> phones;
+    // A reference in the first element refers to nothing matched yet, so it matches nothing.
+    for (const uint16_t symbol : instance.rules->elements[rule_.pattern[0]].symbolSpan()) {
+        if (symbol & kBackReference) continue;
+        const uint32_t phone = instance.phLut[symbol];
+        if (phone == kBoundaryPhone) {
+            firstNamesBoundary_ = true;
+        } else if (phone < kPhonesAsBits) {
+            phones.set(phone);
+        } else {
+            return;
+        }
+    }
+    firstPhones_ = phones;
+}
 
 bool RuleMatcher::applyPhonRuleAt(NodeIndex position) {
     if (!isNode(position)) position = kGraphStart;
@@ -64,6 +80,9 @@ bool RuleMatcher::matchesElement(NodeIndex position) const {
     if (isNode(position) && !editor_[position].isPhone()) return false;
     const bool isForeign = isNode(position) && editor_[position].modelIndex != modelIndex_;
     const uint32_t found = isForeign ? kBoundaryPhone : phoneAt(position);
+    if (matchBuffer_.empty() && firstPhones_) {
+        return found == kBoundaryPhone ? firstNamesBoundary_ : found < kPhonesAsBits && firstPhones_->test(found);
+    }
     const auto symbols = instance_.rules->elements[rule_.pattern[matchBuffer_.size()]].symbolSpan();
     return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == found; });
 }

@@ -1,6 +1,9 @@
 // Finds the paths of a phone graph that one rule's pattern matches.
 #pragma once
 
+#include <bitset>
+#include <optional>
+
 #include "search/phonology/phone_editor.h"
 #include "search/phonology/rule_instance.h"
 
@@ -31,6 +34,14 @@ private:
     bool isOptional_;
     uint16_t modelIndex_;
     HeapVector<NodeIndex> matchBuffer_;  // the positions matched so far; kGraphStart for either boundary
+
+    // Every node of the graph is tried as the start of a match, so the phones that the first element names are kept
+    // as bits, which cost less to read than the symbols to compare; nothing where one of them lies beyond the bits.
+    // They live in the matcher: a block of the heap for each rule, taken while the graph grows, was seen to leave the
+    // heap in pieces and to raise its peak by as much as a large graph's array of nodes.
+    static constexpr uint32_t kPhonesAsBits = 256;
+    std::optional<std::bitset<kPhonesAsBits>> firstPhones_;
+    bool firstNamesBoundary_ = false;
 };
 
 }  // namespace zyn

@@ -97,5 +97,28 @@ TEST(ArcList, EditsAsAVectorDoes) {
     }
 }
 
+// The start sorts before every node and the end after, though their values are the largest two.
+TEST(ArcList, TellsTheSortedOrderAndSearchesIt) {
+    const struct {
+        Reference list;
+        bool isSorted;
+    } cases[] = {
+        {{}, true},
+        {{4}, true},
+        {{kGraphStart, 0, 3, 9, kGraphEnd}, true},
+        {{3, 3}, false},
+        {{3, 1}, false},
+        {{1, kGraphStart}, false},
+        {{kGraphEnd, 1}, false},
+    };
+    for (const auto& [list, isSorted] : cases) {
+        EXPECT_EQ(arcListIsSorted(list), isSorted) << testing::PrintToString(list);
+    }
+    const Reference sorted = {kGraphStart, 0, 3, 9, kGraphEnd};
+    for (const NodeIndex value : sorted) EXPECT_TRUE(arcListContainsSorted(sorted, value)) << value;
+    for (const NodeIndex value : {1u, 4u, 10u}) EXPECT_FALSE(arcListContainsSorted(sorted, value)) << value;
+    EXPECT_FALSE(arcListContainsSorted({}, kGraphStart));
+}
+
 }  // namespace
 }  // namespace zyn::test
