@@ -638,6 +638,11 @@ bool determinizeGraph(Graph& graph) {
     return tidyIfDeterministic(graph, tokens, labelMask) || determinizeInto(graph, graph, labelMask, std::move(tokens));
 }
 
+bool tidyIfDeterministic(Graph& graph) {
+    const uint16_t labelMask = labelNodeMask(graph);
+    return tidyIfDeterministic(graph, groupByToken(graph, labelMask), labelMask);
+}
+
 void minimizeGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
     linkLabelNodes(graph, labelMask);

@@ -11,6 +11,12 @@ namespace zyn {
 // result can be exponentially larger: false, with no change, when it exceeds the graph's Allowance.
 [[nodiscard]] bool determinizeGraph(Graph& graph);
 
+// Where determinising would make every node a state of its own (each can be reached, and neither the start nor any
+// node leads to two nodes of one token), tidies the graph in place as determinising would leave it: the predecessors
+// taken from the successors, no flags but the kind, the label nodes last and without lists, sorted lists. Else false,
+// with no change.
+bool tidyIfDeterministic(Graph& graph);
+
 // Merges the nodes from which the same paths lead to the end.
 void minimizeGraph(Graph& graph);
 

@@ -1,6 +1,6 @@
 #include "search/phonology/settled_graph.h"
 
-#include "search/graph/editing.h"
+#include "search/graph/optimize.h"
 #include "search/graph/ordering.h"
 #include "search/graph/state_table.h"
 
@@ -8,51 +8,6 @@ namespace zyn {
 namespace {
 
 constexpr uint32_t kUnknownDistance = UINT32_MAX;
-
-// Whether the phone nodes come first, with sorted lists and only their kind among the flags, and then the word nodes
-// without lists: the fields and the order that the optimisation gives a graph that it takes as deterministic.
-bool hasRebuiltForm(const Graph& graph) {
-    const auto isClean = [](const Node& node) {
-        return node.flags == (node.flags & kNodeKindMask) && node.scratch == 0 && arcListIsSorted(node.successors) &&
-               arcListIsSorted(node.predecessors);
-    };
-    const auto firstWord = std::ranges::find_if(graph.nodes, &Node::isWord);
-    return std::all_of(graph.nodes.begin(), firstWord, isClean) &&
-           std::all_of(firstWord, graph.nodes.end(), [&](const Node& node) {
-               return node.isWord() && isClean(node) && node.successors.empty() && node.predecessors.empty();
-           });
-}
-
-// Tidies a graph that the optimisation takes as deterministic as it would first.
-void tidyIntoRebuiltForm(Graph& graph) {
-    separateLabelNodes(graph);
-    clearNodeMarks(graph);
-    for (Node& node : graph.nodes) node.scratch = 0;
-    sortGraphArcs(graph);
-}
-
-// Whether the predecessors are those that a rebuild takes from the successors: the start, and the phones that list
-// the node among their successors. No list repeats an entry, so finding every such arc at its target and counting the
-// entries of both sides proves it.
-bool hasMirroredLists(const Graph& graph, NodeIndex phoneCount) {
-    uint64_t successorCount = 0;
-    uint64_t predecessorCount = 0;
-    for (NodeIndex index = 0; index < phoneCount; ++index) {
-        for (const NodeIndex successor : graph[index].successors) {
-            if (successor >= phoneCount) continue;  // a word label, or the end
-            ++successorCount;
-            if (!arcListContainsSorted(graph[successor].predecessors, index)) return false;
-        }
-        for (const NodeIndex predecessor : graph[index].predecessors) {
-            if (predecessor < phoneCount) {
-                ++predecessorCount;
-            } else if (predecessor != kGraphStart) {
-                return false;
-            }
-        }
-    }
-    return successorCount == predecessorCount;
-}
 
 // A node, and a number that goes with it.
 struct Tagged {
@@ -92,31 +47,6 @@ bool areDistinct(const Graph& graph, std::span<const Tagged> tagged) {
     std::sort(keyed.begin(), keyed.end());
     return std::adjacent_find(keyed.begin(), keyed.end()) == keyed.end();
 }
-
-// Whether the subset construction would make every node a state of its own: each is reached from the start, neither
-// the start nor any node leads to two nodes of one token, and no word node leads anywhere.
-bool isDeterministicAndReached(const Graph& graph) {
-    HeapVector<uint8_t> isReached(graph.nodeCount());
-    HeapVector<NodeIndex> pending;
-    pending.reserve(graph.nodeCount());
-    HeapVector<Tagged> targets;
-    const auto reachAll = [&](std::span<const NodeIndex> successors) {
-        targets.clear();
-        for (const NodeIndex target : successors) {
-            if (!isNode(target)) continue;
-            targets.push_back({0, target});
-            if (!std::exchange(isReached[target], true)) pending.push_back(target);
-        }
-        return areDistinct(graph, targets);
-    };
-    if (!reachAll(entryNodes(graph))) return false;
-    for (size_t next = 0; next < pending.size(); ++next) {
-        const Node& node = graph[pending[next]];
-        if (node.isWord() ? std::ranges::any_of(node.successors, isNode) : !reachAll(node.successors)) return false;
-    }
-    return pending.size() == graph.nodeCount();
-}
-
 // The nodes in layers by their distance along phones to the graph's end, which only phones reach; the word labels,
 // which share no token with a phone, count as lying at the end. Empty where some node has no path to the end.
 HeapVector<NodeIndex> layersByDistance(const Graph& graph, NodeIndex phoneCount, HeapVector<uint32_t>& distance) {
@@ -174,12 +104,10 @@ bool hasDistinctLayers(const Graph& graph, NodeIndex phoneCount) {
 }  // namespace
 
 bool settlePhoneGraph(Graph& graph) {
-    if (labelNodeMask(graph) != kWordNode || !isDeterministicAndReached(graph)) return false;
-    if (!hasRebuiltForm(graph)) tidyIntoRebuiltForm(graph);
-
+    if (labelNodeMask(graph) != kWordNode || !tidyIfDeterministic(graph)) return false;
     const auto phoneCount =
         static_cast<NodeIndex>(std::ranges::find_if(graph.nodes, &Node::isWord) - graph.nodes.begin());
-    if (!hasMirroredLists(graph, phoneCount) || !hasDistinctLayers(graph, phoneCount)) return false;
+    if (!hasDistinctLayers(graph, phoneCount)) return false;
     sortGraphNodes(graph, SortMode::kPhones);
     return true;
 }

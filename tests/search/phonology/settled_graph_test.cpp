@@ -7,32 +7,12 @@
 #include "search/graph/editing.h"
 #include "search/graph/optimize.h"
 #include "search/graph/ordering.h"
+#include "support/graphs.h"
 #include "support/names.h"
 #include "support/phone_graphs.h"
 
 namespace zyn::test {
 namespace {
-
-using Lists = std::pair<std::vector<NodeIndex>, std::vector<NodeIndex>>;
-
-Lists listsOf(const Node& node) {
-    return {{node.successors.begin(), node.successors.end()}, {node.predecessors.begin(), node.predecessors.end()}};
-}
-
-// Node by node, every field and list.
-void expectSameNodes(const Graph& actual, const Graph& expected) {
-    ASSERT_EQ(actual.nodeCount(), expected.nodeCount());
-    for (NodeIndex index = 0; index < expected.nodeCount(); ++index) {
-        const Node& node = actual[index];
-        const Node& wanted = expected[index];
-        const auto fields = [](const Node& of) {
-            return std::tuple(of.label, of.modelIndex, of.flags, of.scratch, of.minDuration, of.maxDuration, of.score,
-                              of.paramA, of.paramB, of.paramC, of.weights);
-        };
-        ASSERT_EQ(fields(node), fields(wanted)) << "node " << index;
-        ASSERT_EQ(listsOf(node), listsOf(wanted)) << "node " << index;
-    }
-}
 
 // States with random arcs and letters, as phones, with the word nodes last and sorted lists.
 Graph randomPhoneGraph(std::mt19937& random, uint32_t nodeCount) {
@@ -176,7 +156,8 @@ TEST(SettledPhoneGraph, LeavesWhatItCannotProveToTheOptimization) {
     Graph twice = phoneGraphOf("g = a cat mat | the cat mat;", lexicon, *names);
     EXPECT_FALSE(settlePhoneGraph(twice));
 
-    // A predecessor list that lacks the phone before, that names another phone in its place, or that names one more.
+    // A predecessor list that lacks the phone before, that names another phone in its place, or that names one more:
+    // the optimisation takes the predecessors from the successors, and so must settling.
     const auto forked = std::ranges::find_if(settled.nodes, [&](const Node& node) {
         return std::ranges::count_if(node.successors, [&](NodeIndex next) { return settled.isPhone(next); }) > 1;
     });
@@ -191,7 +172,8 @@ TEST(SettledPhoneGraph, LeavesWhatItCannotProveToTheOptimization) {
             Graph misListed = settled;
             if (!keepsFork) arcListRemove(misListed[next].predecessors, fork);
             if (namesOther) arcListInsertSorted(misListed[next].predecessors, other);
-            EXPECT_FALSE(settlePhoneGraph(misListed)) << keepsFork << namesOther;
+            size_t settledCount = 0;
+            expectSettlingAsOptimizing(misListed, settledCount);
         }
     }
 
