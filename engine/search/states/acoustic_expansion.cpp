@@ -2,6 +2,7 @@
 
 #include <numeric>
 #include <tuple>
+#include <utility>
 
 #include "runtime/base/formatted.h"
 #include "search/graph/editing.h"
@@ -149,24 +150,40 @@ void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeInd
     }
 }
 
+// A value for each phone of each model, found by a resolved phone node's model and label. A model has few phones, so
+// an array of them costs less than a search per node.
+template <class Value>
+class PerPhone {
+public:
+    PerPhone(NamesList models, Value initial) {
+        for (const Names* names : models) values_.emplace_back(size_t{names->phoneCount} + names->mapCount, initial);
+    }
+
+    Value& operator[](const NodeFields& phone) { return values_[phone.modelIndex][phone.label]; }
+
+private:
+    HeapVector<HeapVector<Value>> values_;  // by model, then by phone
+};
+
 // Most phones get one state for each position on the way through, a phone that may end the graph one more for its
 // ending, and each distinct phone a label node; the old nodes stay until the renumbering. Making room for that many
 // at once spares moving every node each time the array grows.
 size_t expectedNodeCount(const Graph& graph, NamesList models) {
     size_t count = graph.nodes.size();
-    HeapSet<std::pair<uint16_t, uint32_t>> phones;
+    PerPhone<uint8_t> isCounted(models, false);
     for (const Node& node : graph.nodes) {
         if (!node.isPhone()) continue;
         count += positionCountOf(models[node.modelIndex]->phones[node.scratch]) + size_t{node.isExit()};
-        phones.emplace(node.modelIndex, node.label);
+        count += !std::exchange(isCounted[node], true);
     }
-    return count + phones.size();
+    return count;
 }
 
 // Expands phone after phone. Nodes keep their indices until all are done, and are then renumbered once.
 class Expander {
 public:
-    Expander(Graph& graph, NamesList models, LabelOn labelOn) : graph_(graph), models_(models), labelOn_(labelOn) {
+    Expander(Graph& graph, NamesList models, LabelOn labelOn)
+        : graph_(graph), models_(models), labelOn_(labelOn), labelNodes_(models, kNoLabelNode) {
         order_.resize(graph.nodeCount());
         std::iota(order_.begin(), order_.end(), NodeIndex{0});
     }
@@ -196,16 +213,18 @@ private:
         label.label = graph_[phone].label;
         label.modelIndex = graph_[phone].modelIndex;
         label.flags = kPhoneNode;
-        const auto [place, isNew] = labelNodes_.try_emplace({label.modelIndex, label.label}, graph_.nodeCount());
-        if (isNew) graph_.addNode(label);
-        return place->second;
+        NodeIndex& node = labelNodes_[label];
+        if (node == kNoLabelNode) node = graph_.addNode(label);
+        return node;
     }
+
+    static constexpr NodeIndex kNoLabelNode = kGraphEnd;
 
     Graph& graph_;
     NamesList models_;
     LabelOn labelOn_;
     HeapVector<NodeIndex> order_;
-    HeapMap<std::pair<uint16_t, uint32_t>, NodeIndex> labelNodes_;  // by model and phone
+    PerPhone<NodeIndex> labelNodes_;
 };
 
 }  // namespace
