@@ -43,12 +43,31 @@ ContextKey contextKeyOf(const Graph& graph, NodeIndex neighbour) {
     return {true, graph[neighbour].modelIndex, graph[neighbour].scratch};
 }
 
+bool addStatesOfContext(const PhoneExpansion& expansion, NodeIndex predecessor, NodeIndex successor,
+                        errorStatus& status) {
+    return needsAllContexts(expansion.record(), predecessor, successor)
+               ? expandSingleNode(expansion, status)
+               : applyAcousticModelInPlace(expansion, predecessor, successor, status);
+}
+
 // In a phone that follows itself the lists grow on the way, and the new neighbours are contexts too.
 //
 // In a large loop most pairs add nothing: the predecessor has met a successor like this one, and the successor a
-// predecessor like that one. Those are passed over.
+// predecessor like that one. Those are passed over. A phone with one predecessor, which is most of them, meets every
+// successor once and has nothing to pass over.
 bool addStatesOfEveryContext(const PhoneExpansion& expansion, errorStatus& status) {
     const Graph& graph = expansion.graph;
+    const ArcList& predecessors = graph[expansion.phone].predecessors;
+    if (predecessors.size() == 1 && predecessors.front() != expansion.phone) {
+        const NodeIndex predecessor = predecessors.front();
+        for (size_t after = 0; after < graph[expansion.phone].successors.size(); ++after) {
+            if (!addStatesOfContext(expansion, predecessor, graph[expansion.phone].successors[after], status)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     HeapMap<ContextKey, size_t> successorsMetBy;
     HeapSet<ContextKey> rightContexts;
     HeapVector<uint8_t> isFirstOfItsContext;  // per successor
@@ -63,10 +82,7 @@ bool addStatesOfEveryContext(const PhoneExpansion& expansion, errorStatus& statu
             if (after == isFirstOfItsContext.size()) {
                 isFirstOfItsContext.push_back(rightContexts.insert(contextKeyOf(graph, successor)).second);
             }
-            const bool added = needsAllContexts(expansion.record(), predecessor, successor)
-                                   ? expandSingleNode(expansion, status)
-                                   : applyAcousticModelInPlace(expansion, predecessor, successor, status);
-            if (!added) return false;
+            if (!addStatesOfContext(expansion, predecessor, successor, status)) return false;
         }
     }
     return true;
