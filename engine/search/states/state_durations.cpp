@@ -29,10 +29,10 @@ struct Bounds {
 // Real models know chains of a few states. The limit keeps a damaged one from exhausting the stack.
 constexpr size_t kLongestChain = 64;
 
-// The longest chains that the model knows decide, averaged over the branches of the graph. `chain` ends at `node`.
+// The longest chains that the model knows decide, averaged over the branches of the graph. `match` is the model's node
+// for the chain of `length` states that ends at `node`, or -1 when the model does not know that chain.
 std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours side, const Graph& graph, NodeIndex node,
-                                            HeapVector<uint16_t>& chain) {
-    const int32_t match = chain.size() <= kLongestChain ? durmodelFind(side, chain, model) : -1;
+                                            int32_t match, size_t length) {
     if (match < 0) return std::nullopt;
 
     MeanDuration shortest;
@@ -40,13 +40,14 @@ std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours si
     bool extended = false;
     for (const NodeIndex neighbour : side == Neighbours::kLeft ? graph[node].predecessors : graph[node].successors) {
         if (!graph.isState(neighbour)) continue;
-        chain.push_back(static_cast<uint16_t>(graph[neighbour].label));
-        if (const auto bounds = durationContextLookup(model, side, graph, neighbour, chain)) {
+        const auto state = static_cast<uint16_t>(graph[neighbour].label);
+        const int32_t longer =
+            length < kLongestChain ? durmodelFindChild(model, static_cast<uint32_t>(match), state) : -1;
+        if (const auto bounds = durationContextLookup(model, side, graph, neighbour, longer, length + 1)) {
             shortest.add(bounds->shortest);
             longest.add(bounds->longest);
             extended = true;
         }
-        chain.pop_back();
     }
     if (extended) return Bounds{shortest.valueOr(kNoDuration), longest.valueOr(kNoDuration)};
     return Bounds{model.nodes[match].firstValue, model.nodes[match].secondValue};
@@ -56,7 +57,6 @@ std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours si
 
 void applyDurationModel(Graph& graph, const Names& names, uint16_t modelIndex, const durmodel& durations) {
     const std::optional<uint16_t> pause = findState(names, kSilencePhoneName, names.stateCount);
-    HeapVector<uint16_t> chain;
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         Node& node = graph[index];
         if (!node.isState() || node.modelIndex != modelIndex) continue;
@@ -64,9 +64,10 @@ void applyDurationModel(Graph& graph, const Names& names, uint16_t modelIndex, c
 
         MeanDuration shortest;
         MeanDuration longest;
-        chain.assign(1, untiedState(names, static_cast<uint16_t>(node.label)));
+        const uint16_t state = untiedState(names, static_cast<uint16_t>(node.label));
         for (const Neighbours side : {Neighbours::kLeft, Neighbours::kRight}) {
-            const Bounds bounds = durationContextLookup(durations, side, graph, index, chain).value_or(Bounds{});
+            const int32_t match = durmodelFind(side, std::span(&state, 1), durations);
+            const Bounds bounds = durationContextLookup(durations, side, graph, index, match, 1).value_or(Bounds{});
             shortest.add(bounds.shortest);
             longest.add(bounds.longest);
         }
