@@ -168,13 +168,21 @@ void gatherNodesOfKind(Graph& graph, uint16_t kindMask) {
 
 void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
 
+// Path nodes first, then word labels, then phone labels, each group in the order's own order. A node that is taken as
+// both kinds comes after those taken as a phone alone. One counting pass places them all.
 uint16_t orderLabelNodesLast(const Graph& graph, HeapVector<NodeIndex>& order) {
     const uint16_t mask = labelNodeMask(graph);
-    for (const uint16_t kind : {kWordNode, kPhoneNode}) {
-        if (!(mask & kind)) continue;
-        std::stable_partition(order.begin(), order.end(),
-                              [&](NodeIndex index) { return !(graph[index].flags & kind); });
-    }
+    if (mask == 0) return mask;
+    const auto groupOf = [&](NodeIndex index) {
+        const uint16_t kinds = graph[index].flags & mask;
+        return size_t{(kinds & kPhoneNode) != 0} * 2 + size_t{(kinds & kWordNode) != 0};
+    };
+    std::array<size_t, 4> groupStart{};
+    for (const NodeIndex index : order) ++groupStart[groupOf(index)];
+    std::exclusive_scan(groupStart.begin(), groupStart.end(), groupStart.begin(), size_t{0});
+    HeapVector<NodeIndex> grouped(order.size());
+    for (const NodeIndex index : order) grouped[groupStart[groupOf(index)]++] = index;
+    order = std::move(grouped);
     return mask;
 }
 
