@@ -19,29 +19,24 @@ bool keepsEveryNode(std::span<const NodeIndex> order, NodeIndex nodeCount) {
     return true;
 }
 
-// Moves the nodes that an ascending order keeps down over those that it drops.
-void closeUpNodes(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+// Puts node order[k] at place k and drops the nodes that the order leaves out, moving each kept node once. A sweep up
+// the places takes every node from its own place or a later one, which in an ascending order is all of them; those
+// that go to a later place are set aside first, before the sweep writes over them. In the order that ends the
+// acoustic expansion they are the label nodes alone. The dropped nodes' room stays with the array.
+void closeUpIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+    const auto goesLater = [&](NodeIndex place) { return order[place] < place; };
+    HeapVector<Node> setAside;
     for (NodeIndex place = 0; place < order.size(); ++place) {
-        if (order[place] != place) nodes[place] = std::move(nodes[order[place]]);
+        if (goesLater(place)) setAside.push_back(std::move(nodes[order[place]]));
+    }
+    for (NodeIndex place = 0; place < order.size(); ++place) {
+        if (order[place] > place) nodes[place] = std::move(nodes[order[place]]);
+    }
+    auto next = setAside.begin();
+    for (NodeIndex place = 0; place < order.size(); ++place) {
+        if (goesLater(place)) nodes[place] = std::move(*next++);
     }
     nodes.erase(nodes.begin() + static_cast<ptrdiff_t>(order.size()), nodes.end());
-}
-
-// Moves the nodes that an order keeps down over those that it drops, in their own order, and then into the order
-// that is asked for. The dropped nodes' room stays with the array.
-void closeUpIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order, std::span<const NodeIndex> newIndex) {
-    // First the kept nodes in their own order, then where after closing up each place takes its node from.
-    HeapVector<NodeIndex> sources;
-    sources.reserve(order.size());
-    HeapVector<NodeIndex> placeAfterClosing(nodes.size(), kDropped);
-    for (NodeIndex index = 0; index < nodes.size(); ++index) {
-        if (newIndex[index] == kDropped) continue;
-        placeAfterClosing[index] = static_cast<NodeIndex>(sources.size());
-        sources.push_back(index);
-    }
-    closeUpNodes(nodes, sources);
-    for (NodeIndex place = 0; place < order.size(); ++place) sources[place] = placeAfterClosing[order[place]];
-    moveIntoOrder(nodes, sources);
 }
 
 // Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
@@ -66,17 +61,15 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     constexpr NodeIndex kMostDroppedInPlace = 8;  // a part of the nodes
     const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
     const bool isSorted = std::is_sorted(order.begin(), order.end());
-    if (dropsFew && isSorted) {
-        closeUpNodes(graph.nodes, order);
-    } else if (!dropsAny) {
+    if (!dropsAny) {
         moveIntoOrder(graph.nodes, order);
-    } else if (!isSorted) {
-        closeUpIntoOrder(graph.nodes, order, newIndex);
-    } else {
+    } else if (isSorted && !dropsFew) {
         HeapVector<Node> nodes;
         nodes.reserve(order.size());
         for (const NodeIndex index : order) nodes.push_back(std::move(graph[index]));
         graph.nodes = std::move(nodes);
+    } else {
+        closeUpIntoOrder(graph.nodes, order);
     }
     for (Node& node : graph.nodes) {
         renumberArcs(node.successors);
