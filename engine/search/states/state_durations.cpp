@@ -30,24 +30,21 @@ struct Bounds {
 constexpr size_t kLongestChain = 64;
 
 // The longest chains that the model knows decide, averaged over the branches of the graph. `match` is the model's node
-// for the chain of `length` states that ends at `node`, or -1 when the model does not know that chain.
-std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours side, const Graph& graph, NodeIndex node,
-                                            int32_t match, size_t length) {
-    if (match < 0) return std::nullopt;
-
+// for the chain of `length` states that ends at `node`.
+Bounds durationContextLookup(const durmodel& model, Neighbours side, const Graph& graph, NodeIndex node, uint32_t match,
+                             size_t length) {
     MeanDuration shortest;
     MeanDuration longest;
     bool extended = false;
     for (const NodeIndex neighbour : side == Neighbours::kLeft ? graph[node].predecessors : graph[node].successors) {
-        if (!graph.isState(neighbour)) continue;
-        const auto state = static_cast<uint16_t>(graph[neighbour].label);
-        const int32_t longer =
-            length < kLongestChain ? durmodelFindChild(model, static_cast<uint32_t>(match), state) : -1;
-        if (const auto bounds = durationContextLookup(model, side, graph, neighbour, longer, length + 1)) {
-            shortest.add(bounds->shortest);
-            longest.add(bounds->longest);
-            extended = true;
-        }
+        if (!graph.isState(neighbour) || length == kLongestChain) continue;
+        const int32_t longer = durmodelFindChild(model, match, static_cast<uint16_t>(graph[neighbour].label));
+        if (longer < 0) continue;
+        const Bounds bounds =
+            durationContextLookup(model, side, graph, neighbour, static_cast<uint32_t>(longer), length + 1);
+        shortest.add(bounds.shortest);
+        longest.add(bounds.longest);
+        extended = true;
     }
     if (extended) return Bounds{shortest.valueOr(kNoDuration), longest.valueOr(kNoDuration)};
     return Bounds{model.nodes[match].firstValue, model.nodes[match].secondValue};
@@ -67,7 +64,9 @@ void applyDurationModel(Graph& graph, const Names& names, uint16_t modelIndex, c
         const uint16_t state = untiedState(names, static_cast<uint16_t>(node.label));
         for (const Neighbours side : {Neighbours::kLeft, Neighbours::kRight}) {
             const int32_t match = durmodelFind(side, std::span(&state, 1), durations);
-            const Bounds bounds = durationContextLookup(durations, side, graph, index, match, 1).value_or(Bounds{});
+            const Bounds bounds =
+                match < 0 ? Bounds{}
+                          : durationContextLookup(durations, side, graph, index, static_cast<uint32_t>(match), 1);
             shortest.add(bounds.shortest);
             longest.add(bounds.longest);
         }
