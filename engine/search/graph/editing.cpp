@@ -103,6 +103,26 @@ void gatherLabelNodes(Graph& graph, uint16_t kind) {
     gatherNodesOfKind(graph, kind);
 }
 
+// Where a node goes when the label nodes are moved behind the others: path nodes first, then word labels, then phone
+// labels, and last any node that is taken as both kinds.
+constexpr uint8_t kPathNodes = 0;
+constexpr size_t kLabelGroups = 4;
+
+uint8_t labelGroupOf(const Node& node, uint16_t labelMask) {
+    const uint16_t kinds = node.flags & labelMask;
+    return static_cast<uint8_t>(((kinds & kPhoneNode) != 0) * 2 + ((kinds & kWordNode) != 0));
+}
+
+// Orders the nodes by their groups, each group in the order's own order, in one counting pass.
+void groupInOrder(HeapVector<NodeIndex>& order, std::span<const uint8_t> groups) {
+    std::array<size_t, kLabelGroups> groupStart{};
+    for (const uint8_t group : groups) ++groupStart[group];
+    std::exclusive_scan(groupStart.begin(), groupStart.end(), groupStart.begin(), size_t{0});
+    HeapVector<NodeIndex> grouped(order.size());
+    for (size_t place = 0; place < order.size(); ++place) grouped[groupStart[groups[place]]++] = order[place];
+    order = std::move(grouped);
+}
+
 // Which nodes the `onward` lists lead to from the nodes that touch the boundary.
 HeapVector<bool> reachedFrom(const Graph& graph, bool (Node::*touchesBoundary)() const, ArcList Node::*onward) {
     HeapVector<bool> reached(graph.nodeCount());
@@ -161,21 +181,12 @@ void gatherNodesOfKind(Graph& graph, uint16_t kindMask) {
 
 void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
 
-// Path nodes first, then word labels, then phone labels, each group in the order's own order. A node that is taken as
-// both kinds comes after those taken as a phone alone. One counting pass places them all.
 uint16_t orderLabelNodesLast(const Graph& graph, HeapVector<NodeIndex>& order) {
     const uint16_t mask = labelNodeMask(graph);
     if (mask == 0) return mask;
-    const auto groupOf = [&](NodeIndex index) {
-        const uint16_t kinds = graph[index].flags & mask;
-        return size_t{(kinds & kPhoneNode) != 0} * 2 + size_t{(kinds & kWordNode) != 0};
-    };
-    std::array<size_t, 4> groupStart{};
-    for (const NodeIndex index : order) ++groupStart[groupOf(index)];
-    std::exclusive_scan(groupStart.begin(), groupStart.end(), groupStart.begin(), size_t{0});
-    HeapVector<NodeIndex> grouped(order.size());
-    for (const NodeIndex index : order) grouped[groupStart[groupOf(index)]++] = index;
-    order = std::move(grouped);
+    HeapVector<uint8_t> groups(order.size());
+    for (size_t place = 0; place < order.size(); ++place) groups[place] = labelGroupOf(graph[order[place]], mask);
+    groupInOrder(order, groups);
     return mask;
 }
 
@@ -189,15 +200,23 @@ uint16_t separateLabelNodes(Graph& graph) {
 }
 
 uint16_t permuteCompactAndSeparate(Graph& graph, std::span<const NodeIndex> order) {
+    const uint16_t mask = labelNodeMask(graph);
     HeapVector<NodeIndex> kept;
+    HeapVector<uint8_t> groups;
     kept.reserve(graph.nodeCount());
+    groups.reserve(graph.nodeCount());
+    // A pass over millions of nodes costs more than the work done on each, so each is read once here.
     const auto keep = [&](NodeIndex index) {
-        if (!graph[index].isFreeSlot()) kept.push_back(index);
+        Node& node = graph[index];
+        if (node.isFreeSlot()) return;
+        const uint8_t group = labelGroupOf(node, mask);
+        if (group != kPathNodes) node.successors = node.predecessors = ArcList();
+        kept.push_back(index);
+        groups.push_back(group);
     };
     std::ranges::for_each(order, keep);
     for (auto index = static_cast<NodeIndex>(order.size()); index < graph.nodeCount(); ++index) keep(index);
-    const uint16_t mask = orderLabelNodesLast(graph, kept);
-    clearListsOfKind(graph, mask);
+    groupInOrder(kept, groups);
     renumberNodes(graph, kept);
     return mask;
 }
