@@ -128,7 +128,7 @@ void splitOffEndings(const PhoneExpansion& expansion) {
                 graph.addArc(ending, successor);
             }
         }
-        splitPhoneDuration(expansion, position, graph[state]);
+        expansion.durations.giveTo(position, graph[state]);
     }
 }
 
@@ -207,7 +207,9 @@ public:
     bool expand(NodeIndex phone, errorStatus& status) {
         const NodeIndex label = labelNodeOf(phone);
         const NodeIndex word = graph_.wordSuccessor(phone);
-        const PhoneExpansion expansion{graph_, models_, phone, label, word, graph_.nodeCount(), labelOn_};
+        const Names& names = *models_[graph_[phone].modelIndex];
+        const DurationShares durations(graph_[phone], names, positionCountOf(names.phones[graph_[phone].scratch]));
+        const PhoneExpansion expansion{graph_, models_, phone, label, word, graph_.nodeCount(), labelOn_, durations};
         if (!addStatesOfEveryContext(expansion, status)) return false;
         if (labelOn_ == LabelOn::kLastState) splitOffEndings(expansion);
 
