@@ -132,37 +132,67 @@ void splitOffEndings(const PhoneExpansion& expansion) {
     }
 }
 
+// Whether a state's name marks it as a left or a right state, read once for each state of each model rather than at
+// every phone that has the state.
+class SideMarkers {
+public:
+    enum Side : uint8_t { kLeft = 1, kRight = 2 };
+
+    explicit SideMarkers(NamesList models) {
+        for (const Names* names : models) sides_.emplace_back(names->stateCount, kUnread);
+    }
+
+    bool has(const Names& names, const Node& state, Side side) {
+        HeapVector<uint8_t>& ofModel = sides_[state.modelIndex];
+        if (state.label >= ofModel.size()) return false;  // it has no name, as stateName says
+        uint8_t& sides = ofModel[state.label];
+        if (sides == kUnread) {
+            const std::string_view name = stateName(names, state.label);
+            sides = (name.find("-L:") != std::string_view::npos ? kLeft : 0) |
+                    (name.find("-R:") != std::string_view::npos ? kRight : 0);
+        }
+        return sides & side;
+    }
+
+private:
+    static constexpr uint8_t kUnread = 0x80;
+    HeapVector<HeapVector<uint8_t>> sides_;  // by model, then by state
+};
+
 // Orders a phone's states by the positions that their names give, so that arcs among them lead forwards. The states
 // are exchanged one at a time in a fixed walk, which decides where states of one position end up among each other.
-void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeIndex> states) {
-    const auto hasMarker = [&](NodeIndex state, std::string_view marker) {
-        return std::string_view(stateName(expansion.names(), expansion.graph[state].label)).find(marker) !=
-               std::string_view::npos;
-    };
+void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeIndex> states, SideMarkers& sides) {
+    const Graph& graph = expansion.graph;
     // Walking up, each marked state takes the first place not yet taken.
-    const auto bringForward = [&](std::span<NodeIndex> range, std::string_view marker) {
+    const auto bringForward = [&](std::span<NodeIndex> range, auto isMarked) {
         for (NodeIndex& state : std::span(range)) {
-            if (!hasMarker(state, marker)) continue;
+            if (!isMarked(state)) continue;
             std::swap(state, range.front());
             range = range.subspan(1);
         }
         return range;
     };
     // Walking down, each marked state takes the last place not yet taken.
-    const auto sendBack = [&](std::span<NodeIndex> range, std::string_view marker) {
+    const auto sendBack = [&](std::span<NodeIndex> range, auto isMarked) {
         for (size_t place = range.size(); place-- > 0;) {
-            if (!hasMarker(range[place], marker)) continue;
+            if (!isMarked(range[place])) continue;
             std::swap(range[place], range.back());
             range = range.first(range.size() - 1);
         }
     };
     const uint16_t tablePositions = expansion.record().positionCount;
     if (tablePositions == 0) {
-        sendBack(states, "-R:");
-        bringForward(states, "-L:");
+        sendBack(states,
+                 [&](NodeIndex state) { return sides.has(expansion.names(), graph[state], SideMarkers::kRight); });
+        bringForward(states,
+                     [&](NodeIndex state) { return sides.has(expansion.names(), graph[state], SideMarkers::kLeft); });
     }
     for (int position = 0; position < tablePositions; ++position) {
-        states = bringForward(states, formatted("-S:%d", position));
+        const HeapString marker = formatted("-S:%d", position);
+        states = bringForward(states, [&](NodeIndex state) {
+            return std::string_view(stateName(expansion.names(), graph[state].label)).find(marker) !=
+                   std::string_view::npos;
+        });
     }
 }
 
@@ -199,7 +229,7 @@ size_t expectedNodeCount(const Graph& graph, NamesList models) {
 class Expander {
 public:
     Expander(Graph& graph, NamesList models, LabelOn labelOn)
-        : graph_(graph), models_(models), labelOn_(labelOn), labelNodes_(models, kNoLabelNode) {
+        : graph_(graph), models_(models), labelOn_(labelOn), labelNodes_(models, kNoLabelNode), sideMarkers_(models) {
         order_.resize(graph.nodeCount());
         std::iota(order_.begin(), order_.end(), NodeIndex{0});
     }
@@ -214,7 +244,7 @@ public:
         if (labelOn_ == LabelOn::kLastState) splitOffEndings(expansion);
 
         while (order_.size() < graph_.nodeCount()) order_.push_back(static_cast<NodeIndex>(order_.size()));
-        reorderToRemoveRecursion(expansion, std::span(order_).subspan(expansion.firstState));
+        reorderToRemoveRecursion(expansion, std::span(order_).subspan(expansion.firstState), sideMarkers_);
         freeNodeSlot(graph_, phone);
         return true;
     }
@@ -243,6 +273,7 @@ private:
     LabelOn labelOn_;
     HeapVector<NodeIndex> order_;
     PerPhone<NodeIndex> labelNodes_;
+    SideMarkers sideMarkers_;
 };
 
 }  // namespace
