@@ -113,8 +113,10 @@ uint8_t labelGroupOf(const Node& node, uint16_t labelMask) {
     return static_cast<uint8_t>(((kinds & kPhoneNode) != 0) * 2 + ((kinds & kWordNode) != 0));
 }
 
-// Orders the nodes by their groups, each group in the order's own order, in one counting pass.
+// Orders the nodes by their groups, each group in the order's own order, in one counting pass. Many graphs have their
+// label nodes last already.
 void groupInOrder(HeapVector<NodeIndex>& order, std::span<const uint8_t> groups) {
+    if (std::ranges::is_sorted(groups)) return;
     std::array<size_t, kLabelGroups> groupStart{};
     for (const uint8_t group : groups) ++groupStart[group];
     std::exclusive_scan(groupStart.begin(), groupStart.end(), groupStart.begin(), size_t{0});
