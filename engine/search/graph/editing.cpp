@@ -113,16 +113,21 @@ uint8_t labelGroupOf(const Node& node, uint16_t labelMask) {
     return static_cast<uint8_t>(((kinds & kPhoneNode) != 0) * 2 + ((kinds & kWordNode) != 0));
 }
 
-// Orders the nodes by their groups, each group in the order's own order, in one counting pass. Many graphs have their
-// label nodes last already.
-void groupInOrder(HeapVector<NodeIndex>& order, std::span<const uint8_t> groups) {
+// Orders the nodes by their groups, each group in the order's own order, in one counting pass. The path nodes that
+// lead the order stay where they are, and many graphs have their label nodes last already.
+void groupInOrder(std::span<NodeIndex> order, std::span<const uint8_t> groups) {
+    const auto leading = std::ranges::find_if(groups, [](uint8_t group) { return group != kPathNodes; });
+    const auto skipped = static_cast<size_t>(leading - groups.begin());
+    order = order.subspan(skipped);
+    groups = groups.subspan(skipped);
     if (std::ranges::is_sorted(groups)) return;
+
     std::array<size_t, kLabelGroups> groupStart{};
     for (const uint8_t group : groups) ++groupStart[group];
     std::exclusive_scan(groupStart.begin(), groupStart.end(), groupStart.begin(), size_t{0});
     HeapVector<NodeIndex> grouped(order.size());
     for (size_t place = 0; place < order.size(); ++place) grouped[groupStart[groups[place]]++] = order[place];
-    order = std::move(grouped);
+    std::ranges::copy(grouped, order.begin());
 }
 
 // Which nodes the `onward` lists lead to from the nodes that touch the boundary.
@@ -185,10 +190,11 @@ void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
 
 uint16_t orderLabelNodesLast(const Graph& graph, HeapVector<NodeIndex>& order) {
     const uint16_t mask = labelNodeMask(graph);
-    if (mask == 0) return mask;
-    HeapVector<uint8_t> groups(order.size());
-    for (size_t place = 0; place < order.size(); ++place) groups[place] = labelGroupOf(graph[order[place]], mask);
-    groupInOrder(order, groups);
+    const auto isPathNode = [&](NodeIndex index) { return labelGroupOf(graph[index], mask) == kPathNodes; };
+    const std::span<NodeIndex> rest(std::ranges::find_if_not(order, isPathNode), order.end());
+    HeapVector<uint8_t> groups(rest.size());
+    for (size_t place = 0; place < rest.size(); ++place) groups[place] = labelGroupOf(graph[rest[place]], mask);
+    groupInOrder(rest, groups);
     return mask;
 }
 
