@@ -118,13 +118,18 @@ Owned<durmodel> durmodelCreate(const Names& names) {
 
 int32_t durmodelFind(Neighbours side, std::span<const uint16_t> chain, const durmodel& model) {
     if (!hasRootFor(model, chain)) return -1;
-    uint32_t node = rootOf(model, side, chain.front());
+    auto node = static_cast<int32_t>(rootOf(model, side, chain.front()));
     for (const uint16_t key : chain.subspan(1)) {
-        const auto [position, found] = placeOfChild(model, node, key);
-        if (!found) return -1;
-        node = model.nodes[node].children[position];
+        node = durmodelFindChild(model, static_cast<uint32_t>(node), key);
+        if (node < 0) return -1;
     }
-    return static_cast<int32_t>(node);
+    return node;
+}
+
+int32_t durmodelFindChild(const durmodel& model, uint32_t node, uint16_t state) {
+    if (node >= model.nodeCount) return -1;
+    const auto [position, found] = placeOfChild(model, node, state);
+    return found ? static_cast<int32_t>(model.nodes[node].children[position]) : -1;
 }
 
 bool durmodelInsert(Neighbours side, std::span<const uint16_t> chain, int16_t firstValue, int16_t secondValue,

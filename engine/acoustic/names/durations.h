@@ -20,6 +20,10 @@ Owned<durmodel> durmodelCreate(const Names& names);
 // The index of the chain's node, or -1.
 int32_t durmodelFind(Neighbours side, std::span<const uint16_t> chain, const durmodel& model);
 
+// The node of the chain that one more state at the far end makes from the chain of `node`, or -1. A walk that
+// lengthens a chain state by state takes this step each time rather than finding every chain from its root.
+int32_t durmodelFindChild(const durmodel& model, uint32_t node, uint16_t state);
+
 // False when the chain holds something that is not a state; the nodes made for the states before it stay.
 bool durmodelInsert(Neighbours side, std::span<const uint16_t> chain, int16_t firstValue, int16_t secondValue,
                     durmodel& model);

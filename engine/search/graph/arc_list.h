@@ -126,7 +126,7 @@ public:
     friend size_t erase_if(ArcList& list, Predicate predicate) {
         const auto kept = std::remove_if(list.begin(), list.end(), predicate);
         const auto count = static_cast<size_t>(list.end() - kept);
-        list.erase(kept, list.end());
+        if (count > 0) list.erase(kept, list.end());  // most calls find nothing, and erasing is no inline call
         return count;
     }
 

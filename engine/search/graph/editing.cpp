@@ -20,29 +20,24 @@ bool keepsEveryNode(std::span<const NodeIndex> order, NodeIndex nodeCount) {
     return true;
 }
 
-// Moves the nodes that an ascending order keeps down over those that it drops.
-void closeUpNodes(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+// Puts node order[k] at place k and drops the nodes that the order leaves out, moving each kept node once. A sweep up
+// the places takes every node from its own place or a later one, which in an ascending order is all of them; those
+// that go to a later place are set aside first, before the sweep writes over them. In the order that ends the
+// acoustic expansion they are the label nodes alone. The dropped nodes' room stays with the array.
+void closeUpIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order) {
+    const auto goesLater = [&](NodeIndex place) { return order[place] < place; };
+    HeapVector<Node> setAside;
     for (NodeIndex place = 0; place < order.size(); ++place) {
-        if (order[place] != place) nodes[place] = std::move(nodes[order[place]]);
+        if (goesLater(place)) setAside.push_back(std::move(nodes[order[place]]));
+    }
+    for (NodeIndex place = 0; place < order.size(); ++place) {
+        if (order[place] > place) nodes[place] = std::move(nodes[order[place]]);
+    }
+    auto next = setAside.begin();
+    for (NodeIndex place = 0; place < order.size(); ++place) {
+        if (goesLater(place)) nodes[place] = std::move(*next++);
     }
     nodes.erase(nodes.begin() + static_cast<ptrdiff_t>(order.size()), nodes.end());
-}
-
-// Moves the nodes that an order keeps down over those that it drops, in their own order, and then into the order
-// that is asked for. The dropped nodes' room stays with the array.
-void closeUpIntoOrder(HeapVector<Node>& nodes, std::span<const NodeIndex> order, std::span<const NodeIndex> newIndex) {
-    // First the kept nodes in their own order, then where after closing up each place takes its node from.
-    HeapVector<NodeIndex> sources;
-    sources.reserve(order.size());
-    HeapVector<NodeIndex> placeAfterClosing(nodes.size(), kDropped);
-    for (NodeIndex index = 0; index < nodes.size(); ++index) {
-        if (newIndex[index] == kDropped) continue;
-        placeAfterClosing[index] = static_cast<NodeIndex>(sources.size());
-        sources.push_back(index);
-    }
-    closeUpNodes(nodes, sources);
-    for (NodeIndex place = 0; place < order.size(); ++place) sources[place] = placeAfterClosing[order[place]];
-    moveIntoOrder(nodes, sources);
 }
 
 // Node order[k] becomes node k. A node that the order leaves out is dropped with all arcs to it.
@@ -66,17 +61,15 @@ void renumberNodes(Graph& graph, std::span<const NodeIndex> order) {
     // made for them: a second array beside it would make the peak of memory, so that order is taken within it too.
     const bool dropsFew = order.size() >= graph.nodeCount() - graph.nodeCount() / kMostDroppedInPlace;
     const bool isSorted = std::is_sorted(order.begin(), order.end());
-    if (dropsFew && isSorted) {
-        closeUpNodes(graph.nodes, order);
-    } else if (!dropsAny) {
+    if (!dropsAny) {
         moveIntoOrder(graph.nodes, order);
-    } else if (!isSorted) {
-        closeUpIntoOrder(graph.nodes, order, newIndex);
-    } else {
+    } else if (isSorted && !dropsFew) {
         HeapVector<Node> nodes;
         nodes.reserve(order.size());
         for (const NodeIndex index : order) nodes.push_back(std::move(graph[index]));
         graph.nodes = std::move(nodes);
+    } else {
+        closeUpIntoOrder(graph.nodes, order);
     }
     for (Node& node : graph.nodes) {
         renumberArcs(node.successors);
@@ -111,6 +104,33 @@ void cutAtFirstNodeWith(Graph& graph, uint16_t flagMask) {
 void gatherLabelNodes(Graph& graph, uint16_t kind) {
     clearListsOfKind(graph, kind);
     gatherNodesOfKind(graph, kind);
+}
+
+// Where a node goes when the label nodes are moved behind the others: path nodes first, then word labels, then phone
+// labels, and last any node that is taken as both kinds.
+constexpr uint8_t kPathNodes = 0;
+constexpr size_t kLabelGroups = 4;
+
+uint8_t labelGroupOf(const Node& node, uint16_t labelMask) {
+    const uint16_t kinds = node.flags & labelMask;
+    return static_cast<uint8_t>(((kinds & kPhoneNode) != 0) * 2 + ((kinds & kWordNode) != 0));
+}
+
+// Orders the nodes by their groups, each group in the order's own order, in one counting pass. The path nodes that
+// lead the order stay where they are, and many graphs have their label nodes last already.
+void groupInOrder(std::span<NodeIndex> order, std::span<const uint8_t> groups) {
+    const auto leading = std::ranges::find_if(groups, [](uint8_t group) { return group != kPathNodes; });
+    const auto skipped = static_cast<size_t>(leading - groups.begin());
+    order = order.subspan(skipped);
+    groups = groups.subspan(skipped);
+    if (std::ranges::is_sorted(groups)) return;
+
+    std::array<size_t, kLabelGroups> groupStart{};
+    for (const uint8_t group : groups) ++groupStart[group];
+    std::exclusive_scan(groupStart.begin(), groupStart.end(), groupStart.begin(), size_t{0});
+    HeapVector<NodeIndex> grouped(order.size());
+    for (size_t place = 0; place < order.size(); ++place) grouped[groupStart[groups[place]]++] = order[place];
+    std::ranges::copy(grouped, order.begin());
 }
 
 // Which nodes the `onward` lists lead to from the nodes that touch the boundary.
@@ -179,11 +199,11 @@ void moveNameNodesLast(Graph& graph) { gatherLabelNodes(graph, kWordNode); }
 
 uint16_t orderLabelNodesLast(const Graph& graph, HeapVector<NodeIndex>& order) {
     const uint16_t mask = labelNodeMask(graph);
-    for (const uint16_t kind : {kWordNode, kPhoneNode}) {
-        if (!(mask & kind)) continue;
-        std::stable_partition(order.begin(), order.end(),
-                              [&](NodeIndex index) { return !(graph[index].flags & kind); });
-    }
+    const auto isPathNode = [&](NodeIndex index) { return labelGroupOf(graph[index], mask) == kPathNodes; };
+    const std::span<NodeIndex> rest(std::ranges::find_if_not(order, isPathNode), order.end());
+    HeapVector<uint8_t> groups(rest.size());
+    for (size_t place = 0; place < rest.size(); ++place) groups[place] = labelGroupOf(graph[rest[place]], mask);
+    groupInOrder(rest, groups);
     return mask;
 }
 
@@ -197,15 +217,23 @@ uint16_t separateLabelNodes(Graph& graph) {
 }
 
 uint16_t permuteCompactAndSeparate(Graph& graph, std::span<const NodeIndex> order) {
+    const uint16_t mask = labelNodeMask(graph);
     HeapVector<NodeIndex> kept;
+    HeapVector<uint8_t> groups;
     kept.reserve(graph.nodeCount());
+    groups.reserve(graph.nodeCount());
+    // A pass over millions of nodes costs more than the work done on each, so each is read once here.
     const auto keep = [&](NodeIndex index) {
-        if (!graph[index].isFreeSlot()) kept.push_back(index);
+        Node& node = graph[index];
+        if (node.isFreeSlot()) return;
+        const uint8_t group = labelGroupOf(node, mask);
+        if (group != kPathNodes) node.successors = node.predecessors = ArcList();
+        kept.push_back(index);
+        groups.push_back(group);
     };
     std::ranges::for_each(order, keep);
     for (auto index = static_cast<NodeIndex>(order.size()); index < graph.nodeCount(); ++index) keep(index);
-    const uint16_t mask = orderLabelNodesLast(graph, kept);
-    clearListsOfKind(graph, mask);
+    groupInOrder(kept, groups);
     renumberNodes(graph, kept);
     return mask;
 }

@@ -45,8 +45,13 @@ void Graph::removeArc(NodeIndex from, NodeIndex to) {
 }
 
 void Graph::detach(NodeIndex index) {
-    for (const NodeIndex successor : std::exchange(nodes[index].successors, {})) removeArc(index, successor);
-    for (const NodeIndex predecessor : std::exchange(nodes[index].predecessors, {})) removeArc(predecessor, index);
+    // The node's own lists are emptied first, so only the other end of each arc is left to edit.
+    for (const NodeIndex successor : std::exchange(nodes[index].successors, {})) {
+        if (isNode(successor)) arcListRemove(nodes[successor].predecessors, index);
+    }
+    for (const NodeIndex predecessor : std::exchange(nodes[index].predecessors, {})) {
+        if (isNode(predecessor)) arcListRemove(nodes[predecessor].successors, index);
+    }
 }
 
 void Graph::moveArcs(NodeIndex dropped, NodeIndex kept) {

@@ -2,6 +2,7 @@
 
 #include <numeric>
 #include <tuple>
+#include <utility>
 
 #include "runtime/base/formatted.h"
 #include "search/graph/editing.h"
@@ -42,12 +43,31 @@ ContextKey contextKeyOf(const Graph& graph, NodeIndex neighbour) {
     return {true, graph[neighbour].modelIndex, graph[neighbour].scratch};
 }
 
+bool addStatesOfContext(const PhoneExpansion& expansion, NodeIndex predecessor, NodeIndex successor,
+                        errorStatus& status) {
+    return needsAllContexts(expansion.record(), predecessor, successor)
+               ? expandSingleNode(expansion, status)
+               : applyAcousticModelInPlace(expansion, predecessor, successor, status);
+}
+
 // In a phone that follows itself the lists grow on the way, and the new neighbours are contexts too.
 //
 // In a large loop most pairs add nothing: the predecessor has met a successor like this one, and the successor a
-// predecessor like that one. Those are passed over.
+// predecessor like that one. Those are passed over. A phone with one predecessor, which is most of them, meets every
+// successor once and has nothing to pass over.
 bool addStatesOfEveryContext(const PhoneExpansion& expansion, errorStatus& status) {
     const Graph& graph = expansion.graph;
+    const ArcList& predecessors = graph[expansion.phone].predecessors;
+    if (predecessors.size() == 1 && predecessors.front() != expansion.phone) {
+        const NodeIndex predecessor = predecessors.front();
+        for (size_t after = 0; after < graph[expansion.phone].successors.size(); ++after) {
+            if (!addStatesOfContext(expansion, predecessor, graph[expansion.phone].successors[after], status)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     HeapMap<ContextKey, size_t> successorsMetBy;
     HeapSet<ContextKey> rightContexts;
     HeapVector<uint8_t> isFirstOfItsContext;  // per successor
@@ -62,10 +82,7 @@ bool addStatesOfEveryContext(const PhoneExpansion& expansion, errorStatus& statu
             if (after == isFirstOfItsContext.size()) {
                 isFirstOfItsContext.push_back(rightContexts.insert(contextKeyOf(graph, successor)).second);
             }
-            const bool added = needsAllContexts(expansion.record(), predecessor, successor)
-                                   ? expandSingleNode(expansion, status)
-                                   : applyAcousticModelInPlace(expansion, predecessor, successor, status);
-            if (!added) return false;
+            if (!addStatesOfContext(expansion, predecessor, successor, status)) return false;
         }
     }
     return true;
@@ -111,62 +128,108 @@ void splitOffEndings(const PhoneExpansion& expansion) {
                 graph.addArc(ending, successor);
             }
         }
-        splitPhoneDuration(expansion, position, graph[state]);
+        expansion.durations.giveTo(position, graph[state]);
     }
 }
 
+// Whether a state's name marks it as a left or a right state, read once for each state of each model rather than at
+// every phone that has the state.
+class SideMarkers {
+public:
+    enum Side : uint8_t { kLeft = 1, kRight = 2 };
+
+    explicit SideMarkers(NamesList models) {
+        for (const Names* names : models) sides_.emplace_back(names->stateCount, kUnread);
+    }
+
+    bool has(const Names& names, const Node& state, Side side) {
+        HeapVector<uint8_t>& ofModel = sides_[state.modelIndex];
+        if (state.label >= ofModel.size()) return false;  // it has no name, as stateName says
+        uint8_t& sides = ofModel[state.label];
+        if (sides == kUnread) {
+            const std::string_view name = stateName(names, state.label);
+            sides = (name.find("-L:") != std::string_view::npos ? kLeft : 0) |
+                    (name.find("-R:") != std::string_view::npos ? kRight : 0);
+        }
+        return sides & side;
+    }
+
+private:
+    static constexpr uint8_t kUnread = 0x80;
+    HeapVector<HeapVector<uint8_t>> sides_;  // by model, then by state
+};
+
 // Orders a phone's states by the positions that their names give, so that arcs among them lead forwards. The states
 // are exchanged one at a time in a fixed walk, which decides where states of one position end up among each other.
-void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeIndex> states) {
-    const auto hasMarker = [&](NodeIndex state, std::string_view marker) {
-        return std::string_view(stateName(expansion.names(), expansion.graph[state].label)).find(marker) !=
-               std::string_view::npos;
-    };
+void reorderToRemoveRecursion(const PhoneExpansion& expansion, std::span<NodeIndex> states, SideMarkers& sides) {
+    const Graph& graph = expansion.graph;
     // Walking up, each marked state takes the first place not yet taken.
-    const auto bringForward = [&](std::span<NodeIndex> range, std::string_view marker) {
+    const auto bringForward = [&](std::span<NodeIndex> range, auto isMarked) {
         for (NodeIndex& state : std::span(range)) {
-            if (!hasMarker(state, marker)) continue;
+            if (!isMarked(state)) continue;
             std::swap(state, range.front());
             range = range.subspan(1);
         }
         return range;
     };
     // Walking down, each marked state takes the last place not yet taken.
-    const auto sendBack = [&](std::span<NodeIndex> range, std::string_view marker) {
+    const auto sendBack = [&](std::span<NodeIndex> range, auto isMarked) {
         for (size_t place = range.size(); place-- > 0;) {
-            if (!hasMarker(range[place], marker)) continue;
+            if (!isMarked(range[place])) continue;
             std::swap(range[place], range.back());
             range = range.first(range.size() - 1);
         }
     };
     const uint16_t tablePositions = expansion.record().positionCount;
     if (tablePositions == 0) {
-        sendBack(states, "-R:");
-        bringForward(states, "-L:");
+        sendBack(states,
+                 [&](NodeIndex state) { return sides.has(expansion.names(), graph[state], SideMarkers::kRight); });
+        bringForward(states,
+                     [&](NodeIndex state) { return sides.has(expansion.names(), graph[state], SideMarkers::kLeft); });
     }
     for (int position = 0; position < tablePositions; ++position) {
-        states = bringForward(states, formatted("-S:%d", position));
+        const HeapString marker = formatted("-S:%d", position);
+        states = bringForward(states, [&](NodeIndex state) {
+            return std::string_view(stateName(expansion.names(), graph[state].label)).find(marker) !=
+                   std::string_view::npos;
+        });
     }
 }
+
+// A value for each phone of each model, found by a resolved phone node's model and label. A model has few phones, so
+// an array of them costs less than a search per node.
+template <class Value>
+class PerPhone {
+public:
+    PerPhone(NamesList models, Value initial) {
+        for (const Names* names : models) values_.emplace_back(size_t{names->phoneCount} + names->mapCount, initial);
+    }
+
+    Value& operator[](const NodeFields& phone) { return values_[phone.modelIndex][phone.label]; }
+
+private:
+    HeapVector<HeapVector<Value>> values_;  // by model, then by phone
+};
 
 // Most phones get one state for each position on the way through, a phone that may end the graph one more for its
 // ending, and each distinct phone a label node; the old nodes stay until the renumbering. Making room for that many
 // at once spares moving every node each time the array grows.
 size_t expectedNodeCount(const Graph& graph, NamesList models) {
     size_t count = graph.nodes.size();
-    HeapSet<std::pair<uint16_t, uint32_t>> phones;
+    PerPhone<uint8_t> isCounted(models, false);
     for (const Node& node : graph.nodes) {
         if (!node.isPhone()) continue;
         count += positionCountOf(models[node.modelIndex]->phones[node.scratch]) + size_t{node.isExit()};
-        phones.emplace(node.modelIndex, node.label);
+        count += !std::exchange(isCounted[node], true);
     }
-    return count + phones.size();
+    return count;
 }
 
 // Expands phone after phone. Nodes keep their indices until all are done, and are then renumbered once.
 class Expander {
 public:
-    Expander(Graph& graph, NamesList models, LabelOn labelOn) : graph_(graph), models_(models), labelOn_(labelOn) {
+    Expander(Graph& graph, NamesList models, LabelOn labelOn)
+        : graph_(graph), models_(models), labelOn_(labelOn), labelNodes_(models, kNoLabelNode), sideMarkers_(models) {
         order_.resize(graph.nodeCount());
         std::iota(order_.begin(), order_.end(), NodeIndex{0});
     }
@@ -174,12 +237,14 @@ public:
     bool expand(NodeIndex phone, errorStatus& status) {
         const NodeIndex label = labelNodeOf(phone);
         const NodeIndex word = graph_.wordSuccessor(phone);
-        const PhoneExpansion expansion{graph_, models_, phone, label, word, graph_.nodeCount(), labelOn_};
+        const Names& names = *models_[graph_[phone].modelIndex];
+        const DurationShares durations(graph_[phone], names, positionCountOf(names.phones[graph_[phone].scratch]));
+        const PhoneExpansion expansion{graph_, models_, phone, label, word, graph_.nodeCount(), labelOn_, durations};
         if (!addStatesOfEveryContext(expansion, status)) return false;
         if (labelOn_ == LabelOn::kLastState) splitOffEndings(expansion);
 
         while (order_.size() < graph_.nodeCount()) order_.push_back(static_cast<NodeIndex>(order_.size()));
-        reorderToRemoveRecursion(expansion, std::span(order_).subspan(expansion.firstState));
+        reorderToRemoveRecursion(expansion, std::span(order_).subspan(expansion.firstState), sideMarkers_);
         freeNodeSlot(graph_, phone);
         return true;
     }
@@ -196,16 +261,19 @@ private:
         label.label = graph_[phone].label;
         label.modelIndex = graph_[phone].modelIndex;
         label.flags = kPhoneNode;
-        const auto [place, isNew] = labelNodes_.try_emplace({label.modelIndex, label.label}, graph_.nodeCount());
-        if (isNew) graph_.addNode(label);
-        return place->second;
+        NodeIndex& node = labelNodes_[label];
+        if (node == kNoLabelNode) node = graph_.addNode(label);
+        return node;
     }
+
+    static constexpr NodeIndex kNoLabelNode = kGraphEnd;
 
     Graph& graph_;
     NamesList models_;
     LabelOn labelOn_;
     HeapVector<NodeIndex> order_;
-    HeapMap<std::pair<uint16_t, uint32_t>, NodeIndex> labelNodes_;  // by model and phone
+    PerPhone<NodeIndex> labelNodes_;
+    SideMarkers sideMarkers_;
 };
 
 }  // namespace

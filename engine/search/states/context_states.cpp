@@ -105,7 +105,7 @@ NodeIndex findOrAddStateNode(const PhoneExpansion& expansion, uint16_t state, ui
         graph[index].label = state;
         graph[index].flags = 0;
     }
-    splitPhoneDuration(expansion, position, graph[index]);
+    expansion.durations.giveTo(position, graph[index]);
     return index;
 }
 
@@ -159,21 +159,29 @@ uint16_t positionCountOf(const Triphone& phone) {
     return static_cast<uint16_t>((phone.leftCount > 0) + hasCentre(phone) + (phone.rightCount > 0));
 }
 
-void splitPhoneDuration(const PhoneExpansion& expansion, uint16_t position, NodeAttributes& state) {
-    const Node& phone = expansion.graph[expansion.phone];
-    const int positions = std::max<int>(positionCountOf(expansion.record()), 1);
+DurationShares::DurationShares(const Node& phone, const Names& names, uint16_t positionCount) {
+    const int positions = std::max<int>(positionCount, 1);
+    lastPosition_ = positions - 1;
     int shortest = divideUp(phone.minDuration, positions);
     int longest = divideUp(phone.maxDuration, positions);
+    int longestAtEdge = longest;
 
     // A long pause spends its time in the middle, not in the transitions.
-    const bool isPause = phoneName(expansion.names(), phone.scratch)[0] == '.';
+    const bool isPause = phoneName(names, phone.scratch)[0] == '.';
     if (isPause && positions > 2 && phone.maxDuration > kLongPauseMs) {
-        const bool isEdge = position == 0 || position == positions - 1;
         shortest = divideUp(phone.minDuration, 3);
-        longest = isEdge ? kPauseEdgeMs : phone.maxDuration / (positions - 2) - 2 * kPauseEdgeMs;
+        longestAtEdge = kPauseEdgeMs;
+        longest = phone.maxDuration / (positions - 2) - 2 * kPauseEdgeMs;
     }
-    state.minDuration = wrap16(shortest < 0 ? shortest : std::max(shortest, kShortestStateMs));
-    state.maxDuration = wrap16(longest);
+    const int16_t shortestShare = wrap16(shortest < 0 ? shortest : std::max(shortest, kShortestStateMs));
+    edge_ = {shortestShare, wrap16(longestAtEdge)};
+    middle_ = {shortestShare, wrap16(longest)};
+}
+
+void DurationShares::giveTo(uint16_t position, NodeAttributes& state) const {
+    const Share& share = position == 0 || position == lastPosition_ ? edge_ : middle_;
+    state.minDuration = share.minDuration;
+    state.maxDuration = share.maxDuration;
 }
 
 bool applyAcousticModelInPlace(const PhoneExpansion& expansion, NodeIndex predecessor, NodeIndex successor,

@@ -13,6 +13,25 @@ namespace zyn {
 // Which of a phone's states reports the phone, and the word that it ends.
 enum class LabelOn { kLastState, kFirstState };
 
+// What each state of a phone gets of the phone's durations, worked out once for the many states and contexts of the
+// phone. The phone node's scratch must name its phone record.
+class DurationShares {
+public:
+    DurationShares(const Node& phone, const Names& names, uint16_t positionCount);
+
+    // Gives the state at this position on a path through the phone its share.
+    void giveTo(uint16_t position, NodeAttributes& state) const;
+
+private:
+    struct Share {
+        int16_t minDuration;
+        int16_t maxDuration;
+    };
+    Share edge_;    // of the first and the last position
+    Share middle_;  // of the others
+    int lastPosition_;
+};
+
 // The phone node that is being expanded. All its contexts share the state nodes from `firstState` on.
 struct PhoneExpansion {
     Graph& graph;
@@ -22,6 +41,7 @@ struct PhoneExpansion {
     NodeIndex word;  // the one that the phone ends; kGraphEnd for none
     NodeIndex firstState;
     LabelOn labelOn;
+    DurationShares durations;
 
     const Names& names() const { return *models[graph[phone].modelIndex]; }
     const Triphone& record() const { return names().phones[graph[phone].scratch]; }
@@ -29,9 +49,6 @@ struct PhoneExpansion {
 
 // The number of states on a path through the phone.
 uint16_t positionCountOf(const Triphone& phone);
-
-// Gives the state its share of the phone's durations.
-void splitPhoneDuration(const PhoneExpansion& expansion, uint16_t position, NodeAttributes& state);
 
 // Adds the path between one predecessor and one successor. At a boundary the state that depends on it is left out.
 bool applyAcousticModelInPlace(const PhoneExpansion& expansion, NodeIndex predecessor, NodeIndex successor,

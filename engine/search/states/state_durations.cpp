@@ -29,24 +29,22 @@ struct Bounds {
 // Real models know chains of a few states. The limit keeps a damaged one from exhausting the stack.
 constexpr size_t kLongestChain = 64;
 
-// The longest chains that the model knows decide, averaged over the branches of the graph. `chain` ends at `node`.
-std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours side, const Graph& graph, NodeIndex node,
-                                            HeapVector<uint16_t>& chain) {
-    const int32_t match = chain.size() <= kLongestChain ? durmodelFind(side, chain, model) : -1;
-    if (match < 0) return std::nullopt;
-
+// The longest chains that the model knows decide, averaged over the branches of the graph. `match` is the model's node
+// for the chain of `length` states that ends at `node`.
+Bounds durationContextLookup(const durmodel& model, Neighbours side, const Graph& graph, NodeIndex node, uint32_t match,
+                             size_t length) {
     MeanDuration shortest;
     MeanDuration longest;
     bool extended = false;
     for (const NodeIndex neighbour : side == Neighbours::kLeft ? graph[node].predecessors : graph[node].successors) {
-        if (!graph.isState(neighbour)) continue;
-        chain.push_back(static_cast<uint16_t>(graph[neighbour].label));
-        if (const auto bounds = durationContextLookup(model, side, graph, neighbour, chain)) {
-            shortest.add(bounds->shortest);
-            longest.add(bounds->longest);
-            extended = true;
-        }
-        chain.pop_back();
+        if (!graph.isState(neighbour) || length == kLongestChain) continue;
+        const int32_t longer = durmodelFindChild(model, match, static_cast<uint16_t>(graph[neighbour].label));
+        if (longer < 0) continue;
+        const Bounds bounds =
+            durationContextLookup(model, side, graph, neighbour, static_cast<uint32_t>(longer), length + 1);
+        shortest.add(bounds.shortest);
+        longest.add(bounds.longest);
+        extended = true;
     }
     if (extended) return Bounds{shortest.valueOr(kNoDuration), longest.valueOr(kNoDuration)};
     return Bounds{model.nodes[match].firstValue, model.nodes[match].secondValue};
@@ -56,7 +54,6 @@ std::optional<Bounds> durationContextLookup(const durmodel& model, Neighbours si
 
 void applyDurationModel(Graph& graph, const Names& names, uint16_t modelIndex, const durmodel& durations) {
     const std::optional<uint16_t> pause = findState(names, kSilencePhoneName, names.stateCount);
-    HeapVector<uint16_t> chain;
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         Node& node = graph[index];
         if (!node.isState() || node.modelIndex != modelIndex) continue;
@@ -64,9 +61,12 @@ void applyDurationModel(Graph& graph, const Names& names, uint16_t modelIndex, c
 
         MeanDuration shortest;
         MeanDuration longest;
-        chain.assign(1, untiedState(names, static_cast<uint16_t>(node.label)));
+        const uint16_t state = untiedState(names, static_cast<uint16_t>(node.label));
         for (const Neighbours side : {Neighbours::kLeft, Neighbours::kRight}) {
-            const Bounds bounds = durationContextLookup(durations, side, graph, index, chain).value_or(Bounds{});
+            const int32_t match = durmodelFind(side, std::span(&state, 1), durations);
+            const Bounds bounds =
+                match < 0 ? Bounds{}
+                          : durationContextLookup(durations, side, graph, index, static_cast<uint32_t>(match), 1);
             shortest.add(bounds.shortest);
             longest.add(bounds.longest);
         }
