@@ -86,7 +86,8 @@ public:
             if (waiting_[index] && heldUp.waitingPredecessors[index] == 0) nextSweep.push_back(index);
         }
         while (!nextSweep.empty()) {
-            thisSweep = std::exchange(nextSweep, {});
+            std::swap(thisSweep, nextSweep);  // which keeps the room of both from one sweep to the next
+            nextSweep.clear();
             std::sort(thisSweep.begin(), thisSweep.end());
             for (auto ready = thisSweep.begin(); ready != thisSweep.end() || !freedAhead.empty();) {
                 const bool fromHeap = ready == thisSweep.end() || (!freedAhead.empty() && freedAhead.top() < *ready);
