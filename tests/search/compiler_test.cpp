@@ -122,6 +122,24 @@ TEST_F(Compiler, ConvertsDurationsAndPenalties) {
     }
 }
 
+// States of one slot share a record only where their frames and penalties agree, whichever record the slot had last.
+TEST_F(Compiler, SharesARecordOnlyBetweenStatesThatAgree) {
+    const NodeAttributes shorter{.minDuration = 40, .maxDuration = 40};
+    const NodeAttributes longer{.minDuration = 80, .maxDuration = 80};
+    addPath({0, 0}, shorter, "word");  // the second ends a word, which adds its penalty
+    addPath({0}, shorter);
+    addPath({0}, longer);
+    addPath({0}, shorter);
+
+    const auto search = compile({.wordEndPenalty = 0.5f});
+    EXPECT_EQ(search->stateRecordSpan().size(), 3u);
+    EXPECT_EQ(search->stateRecords[0], (amodel2{4, 4, 0, 0, 0}));
+    EXPECT_EQ(search->stateRecords[1], (amodel2{4, 4, 0, 0, 16}));
+    EXPECT_EQ(search->stateRecords[2], (amodel2{8, 8, 0, 0, 0}));
+    // The states are numbered from the last node down.
+    EXPECT_EQ(valuesOf(search->stateRecordIndexSpan()), (Values{0, 2, 0, 1, 0}));
+}
+
 TEST_F(Compiler, ScoresTiedStatesByTheirTargetsAndFillersBehindAllModels) {
     const Owned<Names> tied = cloneRecord(*names);
     tied->realCount = 3;

@@ -11,29 +11,32 @@ namespace {
 constexpr std::string_view kNotaPrefix = "nota#";
 constexpr int kSpeakerModeScale = 1024;
 
+// For each node, whether it is odd in the colouring below, or was never reached (and so stays even).
+enum class Parity : uint8_t { kUnreached, kEven, kOdd };
+
 // Colours the part of the graph that hangs together with its first entry, so that neighbours differ where they can.
-// Phrases that share no state with that entry stay even throughout.
-std::optional<HeapVector<bool>> walkParities(const Graph& graph) {
+// Phrases that share no state with that entry stay even throughout. A byte for each node, which is read and written
+// for every arc, costs far less than the bits of a packed vector.
+std::optional<HeapVector<Parity>> walkParities(const Graph& graph) {
     const auto entry = std::ranges::find_if(graph.nodes, &Node::isEntry);
     if (entry == graph.nodes.end()) return std::nullopt;
 
-    HeapVector<bool> odd(graph.nodeCount());
-    HeapVector<bool> visited(graph.nodeCount());
+    HeapVector<Parity> parity(graph.nodeCount(), Parity::kUnreached);
     HeapVector<NodeIndex> stack{static_cast<NodeIndex>(entry - graph.nodes.begin())};
-    visited[stack.back()] = true;
+    parity[stack.back()] = Parity::kEven;
     while (!stack.empty()) {
         const NodeIndex index = stack.back();
         stack.pop_back();
+        const Parity other = parity[index] == Parity::kOdd ? Parity::kEven : Parity::kOdd;
         for (const ArcList* neighbours : {&graph[index].successors, &graph[index].predecessors}) {
             for (const NodeIndex neighbour : *neighbours) {
-                if (!isNode(neighbour) || visited[neighbour]) continue;
-                visited[neighbour] = true;
-                odd[neighbour] = !odd[index];
+                if (!isNode(neighbour) || parity[neighbour] != Parity::kUnreached) continue;
+                parity[neighbour] = other;
                 stack.push_back(neighbour);
             }
         }
     }
-    return odd;
+    return parity;
 }
 
 bool isLoopState(const Graph& graph, NodeIndex state) {
@@ -57,13 +60,13 @@ public:
         : graph_(graph), models_(models), options_(options), status_(status) {}
 
     Owned<searchfC16> compile() {
-        const auto odd = walkParities(graph_);
-        if (!odd) statusSetText(status_, kStatusNoEntryNode);
-        if (!odd || !storeOptions() || !layOutScoreSlots()) return nullptr;
+        const auto parity = walkParities(graph_);
+        if (!parity) statusSetText(status_, kStatusNoEntryNode);
+        if (!parity || !storeOptions() || !layOutScoreSlots()) return nullptr;
 
         const auto records =
             buildStateRecords(*search_, graph_, models_, options_.wordEndPenalty, isSpotting(), status_);
-        if (!records || !numberNodes() || !storeLabels() || !storeStates(*records, *odd)) return nullptr;
+        if (!records || !numberNodes() || !storeLabels() || !storeStates(*records, *parity)) return nullptr;
         if (isSpotting() && !storeSpottingData()) return nullptr;
 
         assignArray(search_->stateValues, search_->stateValueCount, options_.stateValues);
@@ -184,7 +187,7 @@ private:
         return arcs_.size() <= kArcIndexMask || refuseOversizedSearch(status_);
     }
 
-    bool storeStates(const HeapVector<uint16_t>& recordOfNode, const HeapVector<bool>& odd) {
+    bool storeStates(const HeapVector<uint16_t>& recordOfNode, const HeapVector<Parity>& parity) {
         search_->numEntries = static_cast<uint16_t>(entries_.size());
         search_->numExits = static_cast<uint16_t>(exits_.size());
         allocateArrays(*search_);
@@ -195,7 +198,8 @@ private:
         for (const NodeIndex index : states_) {
             const uint32_t state = numberOf_[index];
             search_->stateRecordIndex[state] = recordOfNode[index];
-            search_->arcStart[state] = static_cast<uint32_t>(arcs_.size()) | (odd[index] ? kMarkParity : 0);
+            search_->arcStart[state] =
+                static_cast<uint32_t>(arcs_.size()) | (parity[index] == Parity::kOdd ? kMarkParity : 0);
             if (!storeArcs(graph_[index].predecessors, state + 1, search_->predCount[state]) ||
                 !storeArcs(graph_[index].successors, state - 1, search_->succCount[state])) {
                 return false;

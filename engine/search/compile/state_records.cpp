@@ -32,6 +32,21 @@ uint32_t scoreSlotOf(const Node& node, const searchfC16& search, NamesList model
     return uint32_t{search.namesOffsetSpan().back()} + models.back()->realCount + extra;
 }
 
+// The record that a score slot was given last, and the durations that its frames came from. The copies of a phone all
+// over a large graph share their slots, and mostly their records too, so a look here spares most states the rounding
+// of their frames and the search of every record made.
+struct LastRecordOfSlot {
+    static constexpr size_t kNone = SIZE_MAX;
+
+    int16_t minDuration = 0;
+    int16_t maxDuration = 0;
+    size_t record = kNone;
+
+    bool hasDurationsOf(const Node& node) const {
+        return record != kNone && minDuration == node.minDuration && maxDuration == node.maxDuration;
+    }
+};
+
 }  // namespace
 
 FrameRange frameRangeOf(const NodeAttributes& node, float frameMs) {
@@ -57,6 +72,7 @@ std::optional<HeapVector<uint16_t>> buildStateRecords(searchfC16& search, const 
     HeapVector<amodel2> records;
     HeapMap<std::tuple<uint32_t, int16_t, uint8_t, uint8_t>, size_t> known;
     HeapVector<uint16_t> recordOfNode(graph.nodeCount());
+    HeapVector<LastRecordOfSlot> lastOfSlot(search.numOutputs);
 
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         const Node& node = graph[index];
@@ -67,14 +83,23 @@ std::optional<HeapVector<uint16_t>> buildStateRecords(searchfC16& search, const 
             statusSetText(status, kStatusMissingModel, stateName(*models[node.modelIndex], node.label));
             return std::nullopt;
         }
-        const FrameRange frames = frameRangeOf(node, search.frameMs);
+        LastRecordOfSlot& last = lastOfSlot[slot];
+        const bool sameDurations = last.hasDurationsOf(node);
+        const FrameRange frames = sameDurations
+                                      ? FrameRange{records[last.record].minFrames, records[last.record].maxFrames}
+                                      : frameRangeOf(node, search.frameMs);
         const bool endsWord = isNode(graph.wordSuccessor(index));
         const int64_t sum = ownPenaltyOf(node, search, spotting) + (endsWord ? wordEndScore : 0);
         const int16_t penalty = wrap16(std::clamp<int64_t>(sum, -kLargestPenalty, kLargestPenalty));
+        if (sameDurations && records[last.record].penalty == penalty) {
+            recordOfNode[index] = static_cast<uint16_t>(last.record);
+            continue;
+        }
 
         const auto [place, isNew] = known.try_emplace({slot, penalty, frames.shortest, frames.longest}, records.size());
         if (isNew) records.push_back({frames.shortest, frames.longest, static_cast<uint16_t>(slot), 0, penalty});
         recordOfNode[index] = static_cast<uint16_t>(place->second);
+        last = {node.minDuration, node.maxDuration, place->second};
     }
     if (records.size() > kMaxSearchCount) {
         refuseOversizedSearch(status);

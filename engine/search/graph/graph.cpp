@@ -75,9 +75,13 @@ ArcList entryNodes(const Graph& graph) {
 }
 
 void sortGraphArcs(Graph& graph) {
+    // Most lists hold one arc or none, and a look here spares them the call.
+    const auto sortLongList = [](ArcList& list) {
+        if (list.size() > 1) arcListSort(list);
+    };
     for (Node& node : graph.nodes) {
-        arcListSort(node.successors);
-        arcListSort(node.predecessors);
+        sortLongList(node.successors);
+        sortLongList(node.predecessors);
     }
 }
 

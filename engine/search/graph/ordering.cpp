@@ -32,10 +32,13 @@ struct GraphSide {
     }
 };
 
-// Whether one of a node's predecessors is the node itself or a later one before `end`.
+// Whether one of a node's predecessors is the node itself or a later one before `end`. A plain loop, which the
+// compiler puts in line where the sort asks it of every node.
 bool leadsBack(std::span<const NodeIndex> predecessors, NodeIndex index, NodeIndex end) {
-    return std::any_of(predecessors.begin(), predecessors.end(),
-                       [&](NodeIndex predecessor) { return predecessor >= index && predecessor < end; });
+    for (const NodeIndex predecessor : predecessors) {
+        if (predecessor >= index && predecessor < end) return true;
+    }
+    return false;
 }
 
 // Tracks which nodes of a range still wait for a place in the order.
@@ -86,7 +89,8 @@ public:
             if (waiting_[index] && heldUp.waitingPredecessors[index] == 0) nextSweep.push_back(index);
         }
         while (!nextSweep.empty()) {
-            thisSweep = std::exchange(nextSweep, {});
+            std::swap(thisSweep, nextSweep);  // which keeps the room of both from one sweep to the next
+            nextSweep.clear();
             std::sort(thisSweep.begin(), thisSweep.end());
             for (auto ready = thisSweep.begin(); ready != thisSweep.end() || !freedAhead.empty();) {
                 const bool fromHeap = ready == thisSweep.end() || (!freedAhead.empty() && freedAhead.top() < *ready);
