@@ -140,13 +140,15 @@ bool RuleMatcher::completeMatch() {
         if (isNode(matchBuffer_[i])) rewrite.mark |= editor_[matchBuffer_[i]].scratch;
     }
     const std::span<const uint16_t> symbols = rule_.replacementSpan();
+    chainBuffer_.clear();
     for (size_t i = start; i < symbols.size() - (matchBuffer_.size() - end); ++i) {
         const std::optional<NodeFields> node = newNodeFor(symbols[i]);
         if (!node) return false;
-        rewrite.chain.push_back(*node);
+        chainBuffer_.push_back(*node);
     }
+    rewrite.chain = chainBuffer_;
     const bool changesNothing = start == end && rewrite.chain.empty();
-    return !changesNothing && applyRewrite(editor_, rewrite);
+    return !changesNothing && applyRewrite(editor_, rewrite, wordValues_);
 }
 
 }  // namespace zyn
