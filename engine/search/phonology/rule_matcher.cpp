@@ -83,8 +83,14 @@ bool RuleMatcher::matchesElement(NodeIndex position) const {
     if (matchBuffer_.empty() && firstPhones_) {
         return found == kBoundaryPhone ? firstNamesBoundary_ : found < kPhonesAsBits && firstPhones_->test(found);
     }
+    return nextElementNames(found);
+}
+
+// Kept apart from the bits above, so that the test of a match's first node, which nearly always fails, sets up no
+// search through the symbols.
+bool RuleMatcher::nextElementNames(uint32_t phone) const {
     const auto symbols = instance_.rules->elements[rule_.pattern[matchBuffer_.size()]].symbolSpan();
-    return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == found; });
+    return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == phone; });
 }
 
 // One bit for the matched sequence of phones. Marks keep a rule from matching the same path again.

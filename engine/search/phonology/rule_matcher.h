@@ -19,6 +19,7 @@ public:
 
 private:
     bool matchesElement(NodeIndex position) const;
+    bool nextElementNames(uint32_t phone) const;
     bool matchOnward(NodeIndex position);
     bool completeMatch();
     uint32_t markOfMatch() const;
