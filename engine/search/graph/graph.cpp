@@ -44,9 +44,14 @@ void Graph::removeArc(NodeIndex from, NodeIndex to) {
     if (isNode(to)) arcListRemove(nodes[to].predecessors, from);
 }
 
+// The node's own lists are emptied first, so only the neighbours' lists are left to search.
 void Graph::detach(NodeIndex index) {
-    for (const NodeIndex successor : std::exchange(nodes[index].successors, {})) removeArc(index, successor);
-    for (const NodeIndex predecessor : std::exchange(nodes[index].predecessors, {})) removeArc(predecessor, index);
+    for (const NodeIndex successor : std::exchange(nodes[index].successors, {})) {
+        if (isNode(successor)) arcListRemove(nodes[successor].predecessors, index);
+    }
+    for (const NodeIndex predecessor : std::exchange(nodes[index].predecessors, {})) {
+        if (isNode(predecessor)) arcListRemove(nodes[predecessor].successors, index);
+    }
 }
 
 void Graph::moveArcs(NodeIndex dropped, NodeIndex kept) {
