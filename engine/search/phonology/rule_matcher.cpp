@@ -42,8 +42,11 @@ bool RuleMatcher::applyPhonRuleAt(NodeIndex position) {
     if (!isNode(position)) position = kGraphStart;
     editor_.allowance().spend(1);
     if (editor_.allowance().isExceeded() || rule_.patternSpan().empty()) return false;
-    if (!matchesElement(position) || arcListContains(matchBuffer_, position)) return false;
+    return matchesElement(position) && !arcListContains(matchBuffer_, position) && extendMatch(position);
+}
 
+// Kept apart from the tests above, which nearly every position fails, so that they need little setting up.
+bool RuleMatcher::extendMatch(NodeIndex position) {
     matchBuffer_.push_back(position);
     const bool rewrote = matchBuffer_.size() == rule_.patternLength ? completeMatch() : matchOnward(position);
     matchBuffer_.pop_back();

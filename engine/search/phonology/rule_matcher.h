@@ -18,6 +18,7 @@ public:
     bool applyPhonRuleAt(NodeIndex position);
 
 private:
+    bool extendMatch(NodeIndex position);
     bool matchesElement(NodeIndex position) const;
     bool nextElementNames(uint32_t phone) const;
     bool matchOnward(NodeIndex position);
