@@ -5,8 +5,9 @@ namespace zyn {
 PhoneEditor::PhoneEditor(Graph& graph, Allowance& allowance) : graph_(graph), allowance_(allowance), pool_(graph) {
     for (NodeIndex index = 0; index < graph.nodeCount(); ++index) {
         ArcList& successors = graph[index].successors;
-        const auto word = std::find(successors.begin(), successors.end(), graph.wordSuccessor(index));
-        if (word != successors.end() && isNode(*word)) std::iter_swap(successors.begin(), word);
+        const auto word = std::find_if(successors.begin(), successors.end(),
+                                       [&graph](NodeIndex successor) { return graph.isWord(successor); });
+        if (word != successors.end()) std::iter_swap(successors.begin(), word);
         graph[index].scratch = 0;
         noteBoundaryArcs(index);
     }
@@ -28,8 +29,10 @@ void PhoneEditor::prependWordLabel(NodeIndex index, NodeIndex word) {
 }
 
 ArcList PhoneEditor::following(NodeIndex index) const {
-    ArcList successors = graph_[index].successors;
-    erase_if(successors, [this](NodeIndex successor) { return graph_.isWord(successor); });
+    ArcList successors;
+    for (const NodeIndex successor : graph_[index].successors) {
+        if (!graph_.isWord(successor)) successors.push_back(successor);
+    }
     return successors;
 }
 

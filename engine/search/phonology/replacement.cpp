@@ -30,13 +30,14 @@ NodeIndex asSuccessor(NodeIndex position) { return isNode(position) ? position :
 
 class Rewriter {
 public:
-    Rewriter(PhoneEditor& editor, const Rewrite& rewrite)
+    Rewriter(PhoneEditor& editor, const Rewrite& rewrite, HeapVector<NodeAttributes>& segments)
         : editor_(editor),
           rewrite_(rewrite),
           path_(rewrite.path),
           start_(rewrite.regionStart),
           end_(rewrite.regionEnd),
-          region_(path_.subspan(start_, end_ - start_)) {
+          region_(path_.subspan(start_, end_ - start_)),
+          segments_(segments) {
         collectLabels();
     }
 
@@ -85,7 +86,7 @@ private:
         const auto takeValues = [this](NodeIndex position) {
             if (isNode(position)) segments_.back() = editor_[position].attributes();
         };
-        segments_.emplace_back();
+        segments_.assign(1, NodeAttributes());
         if (start_ > 0) takeValues(path_[start_ - 1]);
         for (const NodeIndex position : region_) {
             takeValues(position);
@@ -293,14 +294,14 @@ private:
     const size_t end_;
     const std::span<const NodeIndex> region_;
     ArcList labels_;
-    HeapVector<NodeAttributes> segments_;
+    HeapVector<NodeAttributes>& segments_;
     bool loops_ = false;  // the region could follow itself, and so must the chain
 };
 
 }  // namespace
 
-bool applyRewrite(PhoneEditor& editor, const Rewrite& rewrite) {
-    Rewriter rewriter(editor, rewrite);
+bool applyRewrite(PhoneEditor& editor, const Rewrite& rewrite, HeapVector<NodeAttributes>& wordValues) {
+    Rewriter rewriter(editor, rewrite, wordValues);
     if (!rewriter.hasNeighbours()) return false;
     rewriter.run();
     return true;

@@ -42,8 +42,11 @@ bool RuleMatcher::applyPhonRuleAt(NodeIndex position) {
     if (!isNode(position)) position = kGraphStart;
     editor_.allowance().spend(1);
     if (editor_.allowance().isExceeded() || rule_.patternSpan().empty()) return false;
-    if (!matchesElement(position) || arcListContains(matchBuffer_, position)) return false;
+    return matchesElement(position) && !arcListContains(matchBuffer_, position) && extendMatch(position);
+}
 
+// Kept apart from the tests above, which nearly every position fails, so that they need little setting up.
+bool RuleMatcher::extendMatch(NodeIndex position) {
     matchBuffer_.push_back(position);
     const bool rewrote = matchBuffer_.size() == rule_.patternLength ? completeMatch() : matchOnward(position);
     matchBuffer_.pop_back();
@@ -83,8 +86,14 @@ bool RuleMatcher::matchesElement(NodeIndex position) const {
     if (matchBuffer_.empty() && firstPhones_) {
         return found == kBoundaryPhone ? firstNamesBoundary_ : found < kPhonesAsBits && firstPhones_->test(found);
     }
+    return nextElementNames(found);
+}
+
+// Kept apart from the bits above, so that the test of a match's first node, which nearly always fails, sets up no
+// search through the symbols.
+bool RuleMatcher::nextElementNames(uint32_t phone) const {
     const auto symbols = instance_.rules->elements[rule_.pattern[matchBuffer_.size()]].symbolSpan();
-    return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == found; });
+    return std::any_of(symbols.begin(), symbols.end(), [&](uint16_t symbol) { return phoneOf(symbol) == phone; });
 }
 
 // One bit for the matched sequence of phones. Marks keep a rule from matching the same path again.
@@ -140,13 +149,15 @@ bool RuleMatcher::completeMatch() {
         if (isNode(matchBuffer_[i])) rewrite.mark |= editor_[matchBuffer_[i]].scratch;
     }
     const std::span<const uint16_t> symbols = rule_.replacementSpan();
+    chainBuffer_.clear();
     for (size_t i = start; i < symbols.size() - (matchBuffer_.size() - end); ++i) {
         const std::optional<NodeFields> node = newNodeFor(symbols[i]);
         if (!node) return false;
-        rewrite.chain.push_back(*node);
+        chainBuffer_.push_back(*node);
     }
+    rewrite.chain = chainBuffer_;
     const bool changesNothing = start == end && rewrite.chain.empty();
-    return !changesNothing && applyRewrite(editor_, rewrite);
+    return !changesNothing && applyRewrite(editor_, rewrite, wordValues_);
 }
 
 }  // namespace zyn

@@ -18,7 +18,9 @@ public:
     bool applyPhonRuleAt(NodeIndex position);
 
 private:
+    bool extendMatch(NodeIndex position);
     bool matchesElement(NodeIndex position) const;
+    bool nextElementNames(uint32_t phone) const;
     bool matchOnward(NodeIndex position);
     bool completeMatch();
     uint32_t markOfMatch() const;
@@ -34,6 +36,9 @@ private:
     bool isOptional_;
     uint16_t modelIndex_;
     HeapVector<NodeIndex> matchBuffer_;  // the positions matched so far; kGraphStart for either boundary
+    // A rewrite's lists, kept for their room from one to the next.
+    HeapVector<NodeFields> chainBuffer_;
+    HeapVector<NodeAttributes> wordValues_;
 
     // Every node of the graph is tried as the start of a match, so the phones that the first element names are kept
     // as bits, which cost less to read than the symbols to compare; nothing where one of them lies beyond the bits.
