@@ -60,7 +60,7 @@ zynSearch* compileGrammarSearch(zynSession_t* session, const ParsedGrammar& gram
     const HeapVector<const Names*> models = namesListOf(recog);
     const HeapVector<phonRulesInstance*> rules = ruleInstancesOf(pronun, models.size(), status);
     auto phones = searchFromNets(grammar.words, grammar.phoneGraphs, models,
-                                 {rules, &grammar.phonology, options.spotTuning}, status);
+                                 {rules, &grammar.phonology, options.spotTuning, grammar.mostNodes}, status);
     if (!phones) return failWithStatus(session, status);
 
     HeapVector<const durmodel*> durations;
@@ -92,7 +92,9 @@ zynSearch* searchCreateFromGrammarCore(zynSession_t* session, const zynRecog& re
     const auto phoneGraphs = wordPronGraphs(models, vocabularies, status);
     if (!phoneGraphs) return failWithStatus(session, status, "zynSearchCreateFromGrammar failed: When compiling: ");
 
-    return compileGrammarSearch(session, {*words, phonology, pointersTo(*phoneGraphs)}, pronun, recog, options);
+    return compileGrammarSearch(session,
+                                {*words, phonology, pointersTo(*phoneGraphs), mostGrammarNodes(grammar.size())}, pronun,
+                                recog, options);
 }
 
 }  // namespace zyn

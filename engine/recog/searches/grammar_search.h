@@ -3,6 +3,7 @@
 
 #include "recog/searches/building.h"
 #include "search/grammar/grammar.h"
+#include "search/graph/allowance.h"
 
 namespace zyn {
 
@@ -18,6 +19,7 @@ struct ParsedGrammar {
     const Graph& words;
     const phonologyList& phonology;
     std::span<const Graph* const> phoneGraphs;
+    NodeIndex mostNodes = kUnlimitedNodes;  // that the word and phone graphs may hold (mostGrammarNodes)
 };
 
 // Every model of the recogniser must have names. Without a pronunciation object no phonological rules apply.

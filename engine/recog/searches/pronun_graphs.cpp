@@ -51,5 +51,7 @@ zynSearch* zynSearchCreateGrammarFromGraphs(zynSession_t* session, zynRecog* rec
     for (const zynPronunGraph* graph : spanOf(graphs, graphCount)) {
         if (graph) phoneGraphs.push_back(&graph->phones);
     }
-    return compileGrammarSearch(session, {*words, phonology, phoneGraphs}, pronun, *recog, {.nbest = nbest});
+    const std::string_view text = grammar ? grammar : "";
+    return compileGrammarSearch(session, {*words, phonology, phoneGraphs, mostGrammarNodes(text.size())}, pronun,
+                                *recog, {.nbest = nbest});
 }

@@ -11,9 +11,9 @@
 namespace zyn {
 namespace {
 
-std::optional<Graph> comparableForm(Graph graph) {
+std::optional<Graph> comparableForm(Graph graph, NodeIndex mostNodes = kUnlimitedNodes) {
     compactGraphStrings(graph);
-    if (!determinizeAndMinimize(graph)) return std::nullopt;
+    if (!determinizeAndMinimize(graph, mostNodes)) return std::nullopt;
     sortGraphNodes(graph, SortMode::kStates);
     return graph;
 }
@@ -41,11 +41,12 @@ std::optional<Graph> compileGrammarGraph(const EditContext& context, std::string
     const std::optional<Graph> words = compileGrammar(grammar, {}, status);
     if (!words) return std::nullopt;
 
-    auto states = expandWordsToStates(*words, pointersTo(phoneGraphs), context.names, context.rules, status);
+    const NodeIndex mostNodes = mostGrammarNodes(grammar.size());
+    auto states = expandWordsToStates(*words, pointersTo(phoneGraphs), context.names, context.rules, status, mostNodes);
     if (!states) return std::nullopt;
     quantizeDurations(*states, context.frameMs);
     remapAliasLabels(*states, context.names);
-    states = comparableForm(std::move(*states));
+    states = comparableForm(std::move(*states), kGrammarGraphGrowth * mostNodes);
     if (!states) grammarTooLarge(status);
     return states;
 }

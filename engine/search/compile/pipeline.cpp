@@ -15,13 +15,18 @@
 namespace zyn {
 namespace {
 
+// Whether the graph keeps to what its grammar may describe. If not, the status says that the grammar is too large.
+bool keepsToSize(const Graph& graph, NodeIndex mostNodes, errorStatus& status) {
+    return graph.nodeCount() <= mostNodes || grammarTooLarge(status);
+}
+
 // Each of these calls clears the status first, so it is tested after every one.
 bool applyRulesOfModel(Graph& phones, phonRulesInstance& rules, const phonologyList* phonology, const Names& names,
-                       uint16_t model, errorStatus& status) {
+                       uint16_t model, NodeIndex mostNodes, errorStatus& status) {
     if (phonology) phonRulesApplySettings(&rules, *phonology, status);
     if (!status.failed()) attachNames(&rules, &names, status);
-    if (!status.failed()) applyPhonRules(phones, &rules, model, status);
-    return !status.failed();
+    if (!status.failed()) applyPhonRules(phones, &rules, model, status, mostNodes);
+    return !status.failed() && keepsToSize(phones, mostNodes, status);
 }
 
 }  // namespace
@@ -30,7 +35,7 @@ std::optional<Graph> parseGrammarGraph(std::string_view text, const GrammarOptio
                                        errorStatus& status) {
     if (status.failed()) return std::nullopt;
     std::optional<Graph> words = compileGrammar(text, options, status);
-    if (words && determinize && !determinizeAndMinimize(*words)) {
+    if (words && determinize && !determinizeAndMinimize(*words, mostGrammarNodes(text.size()))) {
         grammarTooLarge(status);
         return std::nullopt;
     }
@@ -45,13 +50,13 @@ std::optional<Graph> searchFromNets(const Graph& words, std::span<const Graph* c
         return std::nullopt;
     }
     std::optional<Graph> phones = expandWordsToPhones(words, phoneGraphs, status);
-    if (!phones) return std::nullopt;
+    if (!phones || !keepsToSize(*phones, options.mostNodes, status)) return std::nullopt;
 
     setSpotParamsBySyllables(*phones, models, options.spotTuning);
     for (size_t model = 0; model < options.rules.size(); ++model) {
         phonRulesInstance* rules = options.rules[model];
         if (rules && !applyRulesOfModel(*phones, *rules, options.phonology, *models[model],
-                                        static_cast<uint16_t>(model), status)) {
+                                        static_cast<uint16_t>(model), options.mostNodes, status)) {
             return std::nullopt;
         }
     }
@@ -102,10 +107,12 @@ Owned<searchfC16> searchApplyWidOrder(Graph states, NamesList models, const Sear
 }
 
 std::optional<Graph> expandWordsToStates(const Graph& words, std::span<const Graph* const> phoneGraphs,
-                                         const Names& names, const phonRulesInstance* rules, errorStatus& status) {
+                                         const Names& names, const phonRulesInstance* rules, errorStatus& status,
+                                         NodeIndex mostNodes) {
     std::optional<Graph> phones = expandWordsToPhones(words, phoneGraphs, status);
-    if (!phones) return std::nullopt;
-    if (rules) applyPhonRules(*phones, rules, 0, status);
+    if (!phones || !keepsToSize(*phones, mostNodes, status)) return std::nullopt;
+    if (rules) applyPhonRules(*phones, rules, 0, status, mostNodes);
+    if (!status.failed() && !keepsToSize(*phones, mostNodes, status)) return std::nullopt;
     const Names* const models[] = {&names};
     return searchAddDurationModels(std::move(*phones), models, {}, status);
 }

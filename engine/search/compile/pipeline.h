@@ -5,6 +5,7 @@
 
 #include "acoustic/names/durations.h"
 #include "search/compile/compiler.h"
+#include "search/graph/allowance.h"
 #include "search/phonology/rule_instance.h"
 
 namespace zyn {
@@ -15,7 +16,8 @@ std::optional<Graph> parseGrammarGraph(std::string_view text, const GrammarOptio
 struct PhoneStageOptions {
     std::span<phonRulesInstance* const> rules = {};  // per model, null for none; each is bound to its model's names
     const phonologyList* phonology = nullptr;
-    uint16_t spotTuning = 0;  // for setSpotParamsBySyllables
+    uint16_t spotTuning = 0;                // for setSpotParamsBySyllables
+    NodeIndex mostNodes = kUnlimitedNodes;  // that the phone graph may hold, before the rules and after
 };
 
 std::optional<Graph> searchFromNets(const Graph& words, std::span<const Graph* const> phoneGraphs, NamesList models,
@@ -39,8 +41,10 @@ struct SearchStageOptions {
 Owned<searchfC16> searchApplyWidOrder(Graph states, NamesList models, const SearchStageOptions& options,
                                       errorStatus& status);
 
-// The short road from a word graph to a state graph, for one model whose rules, if any, are already bound.
+// The short road from a word graph to a state graph, for one model whose rules, if any, are already bound. The phone
+// graph may hold at most `mostNodes` nodes.
 std::optional<Graph> expandWordsToStates(const Graph& words, std::span<const Graph* const> phoneGraphs,
-                                         const Names& names, const phonRulesInstance* rules, errorStatus& status);
+                                         const Names& names, const phonRulesInstance* rules, errorStatus& status,
+                                         NodeIndex mostNodes = kUnlimitedNodes);
 
 }  // namespace zyn

@@ -28,7 +28,7 @@ HeapString takeName(std::string_view& text) {
 // The definitions so far, each with its references resolved.
 class Definitions {
 public:
-    explicit Definitions(errorStatus& status) : status_(status) {}
+    Definitions(errorStatus& status, uint64_t mostBytes) : status_(status), mostBytes_(mostBytes) {}
 
     // Compiles the definitions at the front of the text and takes them off it.
     bool compileAll(std::string_view& text) {
@@ -61,7 +61,7 @@ private:
         heldBytes_ += graphBytes(*graph);
         indexByName_.emplace(name, graphs_.size());
         graphs_.push_back(std::move(*graph));
-        return heldBytes_ <= kMaxWordGraphBytes || grammarTooLarge(status_);
+        return heldBytes_ <= mostBytes_ || grammarTooLarge(status_);
     }
 
     // The earliest definition whose name reaches to the reference's end or to one of its '%'.
@@ -87,7 +87,7 @@ private:
 
             // Every word of the copy may grow by the reference's name and tag.
             instanceBytes += graphBytes(*definition) + uint64_t{definition->nodeCount()} * word.size();
-            if (instanceBytes > kMaxWordGraphBytes) return grammarTooLarge(status_);
+            if (instanceBytes > mostBytes_) return grammarTooLarge(status_);
             const std::string_view afterName = word.substr(1 + definition->name.size());
             const auto tag = afterName.empty() ? std::nullopt : std::optional(tagIn(afterName));
             instances[index] = copyGraph(*definition, definition->name, tag);
@@ -96,13 +96,14 @@ private:
         // Each node takes kNodeBytes at least, so the definitions so far and this one would exceed what they may hold
         // together: splicing would only show it later.
         const uint64_t splicedNodes = graph.nodeCount() - instances.size() + instanceNodes;
-        if (heldBytes_ + kNodeBytes * splicedNodes > kMaxWordGraphBytes) return grammarTooLarge(status_);
+        if (heldBytes_ + kNodeBytes * splicedNodes > mostBytes_) return grammarTooLarge(status_);
         return instances.empty() || spliceSubgraphs(graph, std::move(instances)) || grammarTooLarge(status_);
     }
 
     errorStatus& status_;
     HeapVector<Graph> graphs_;
     HeapMap<HeapString, size_t> indexByName_;
+    uint64_t mostBytes_;  // that the definitions may hold together
     uint64_t heldBytes_ = 0;
 };
 
@@ -121,7 +122,7 @@ std::optional<Graph> compileGrammar(std::string_view text, const GrammarOptions&
         syntaxError(status, "Commas are not allowed in grammar definitions");
         return std::nullopt;
     }
-    Definitions definitions(status);
+    Definitions definitions(status, mostGrammarBytes(text.size()));
     if (!checkUtf8(text, status) || !definitions.compileAll(text)) return std::nullopt;
 
     Graph root = definitions.takeRoot();

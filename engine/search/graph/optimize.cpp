@@ -354,8 +354,9 @@ private:
 // first rank and the rank after its last. That keeps the sets small to hash, compare and store.
 class SubsetConstruction {
 public:
-    SubsetConstruction(const Graph& graph, uint16_t labelMask, Partition tokens)
-        : graph_(graph),
+    SubsetConstruction(const Graph& graph, uint16_t labelMask, Partition tokens, NodeIndex mostStates)
+        : mostStates_(mostStates),
+          graph_(graph),
           tokens_(std::move(tokens)),
           order_(tokens_),
           targets_(graph, labelMask, order_),
@@ -374,12 +375,15 @@ public:
             ArcList arcs = statesOfTargets();
             if (isFinal) arcs.push_back(kGraphEnd);
             allowance_.spend(kArcBytes * arcs.size());
-            if (allowance_.isExceeded()) return std::nullopt;
+            if (allowance_.isExceeded() || states.size() > mostStates_) return std::nullopt;
             states[id].stateArcs = std::move(arcs);
         }
         for (determinizeState& state : states) state.memberSet = membersOf(state.memberSet);
         return std::move(states);
     }
+
+    // Whether a run that failed made more states than it may.
+    bool madeTooMany() { return table_.states().size() > mostStates_; }
 
 private:
     intSet membersOf(std::span<const uint32_t> stretches) const {
@@ -441,6 +445,7 @@ private:
         return ids;
     }
 
+    const NodeIndex mostStates_;
     const Graph& graph_;
     const Partition tokens_;
     const TokenOrder order_;
@@ -623,11 +628,16 @@ bool minimizeIfDeterministic(Graph& graph, Partition& tokens, uint16_t labelMask
     return true;
 }
 
+enum class Determinized { kDone, kTooManyNodes, kOverAllowance };
+
 // Leaves the target untouched when it fails.
-bool determinizeInto(Graph& target, const Graph& source, uint16_t labelMask, Partition tokens) {
-    std::optional<stateVector> states = SubsetConstruction(source, labelMask, std::move(tokens)).run();
-    if (states) rebuildFromStates(target, source, std::move(*states));
-    return states.has_value();
+Determinized determinizeInto(Graph& target, const Graph& source, uint16_t labelMask, Partition tokens,
+                             NodeIndex mostStates = kUnlimitedNodes) {
+    SubsetConstruction construction(source, labelMask, std::move(tokens), mostStates);
+    std::optional<stateVector> states = construction.run();
+    if (!states) return construction.madeTooMany() ? Determinized::kTooManyNodes : Determinized::kOverAllowance;
+    rebuildFromStates(target, source, std::move(*states));
+    return Determinized::kDone;
 }
 
 }  // namespace
@@ -635,7 +645,8 @@ bool determinizeInto(Graph& target, const Graph& source, uint16_t labelMask, Par
 bool determinizeGraph(Graph& graph) {
     const uint16_t labelMask = labelNodeMask(graph);
     Partition tokens = groupByToken(graph, labelMask);
-    return tidyIfDeterministic(graph, tokens, labelMask) || determinizeInto(graph, graph, labelMask, std::move(tokens));
+    return tidyIfDeterministic(graph, tokens, labelMask) ||
+           determinizeInto(graph, graph, labelMask, std::move(tokens)) == Determinized::kDone;
 }
 
 bool tidyIfDeterministic(Graph& graph) {
@@ -649,31 +660,34 @@ void minimizeGraph(Graph& graph) {
     minimizeLinked(graph, labelMask, groupByToken(graph, labelMask), {.isTidy = false, .isDeterministic = false});
 }
 
-bool determinizeAndMinimize(Graph& graph) {
+bool determinizeAndMinimize(Graph& graph, NodeIndex mostNodes) {
     const uint16_t labelMask = labelNodeMask(graph);
     Partition tokens = groupByToken(graph, labelMask);
-    if (minimizeIfDeterministic(graph, tokens, labelMask)) return true;
-    if (!determinizeInto(graph, graph, labelMask, std::move(tokens))) return false;
+    const bool fits = graph.nodeCount() <= mostNodes;  // as determinising a graph that is deterministic leaves it
+    if (minimizeIfDeterministic(graph, tokens, labelMask)) return fits;
+    if (determinizeInto(graph, graph, labelMask, std::move(tokens), mostNodes) != Determinized::kDone) return false;
     minimizeTidyGraph(graph);
     return true;
 }
 
-void optimizeGraph(Graph& graph) {
+bool optimizeGraph(Graph& graph, NodeIndex mostNodes) {
     const uint16_t labelMask = labelNodeMask(graph);
     const SortMode mode = labelMask & kPhoneNode ? SortMode::kStates : SortMode::kPhones;
     Partition tokens = groupByToken(graph, labelMask);
     // Minimising never adds nodes, so a graph that is deterministic already is optimised in place.
     if (minimizeIfDeterministic(graph, tokens, labelMask)) {
         sortGraphNodes(graph, mode);
-        return;
+        return true;
     }
     // Built beside the graph rather than in a copy of it, which would copy every list only to let it go.
     Graph optimized{.nodes = {}, .pool = graph.pool, .name = graph.name};
-    if (!determinizeInto(optimized, graph, labelMask, std::move(tokens))) return;
+    const Determinized determinized = determinizeInto(optimized, graph, labelMask, std::move(tokens), mostNodes);
+    if (determinized != Determinized::kDone) return determinized == Determinized::kOverAllowance;
     minimizeTidyGraph(optimized);
-    if (optimized.nodeCount() > graph.nodeCount()) return;
+    if (optimized.nodeCount() > graph.nodeCount()) return true;
     sortGraphNodes(optimized, mode);
     graph = std::move(optimized);
+    return true;
 }
 
 }  // namespace zyn

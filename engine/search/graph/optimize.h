@@ -3,7 +3,7 @@
 // as separateLabelNodes leaves them.
 #pragma once
 
-#include "search/graph/graph.h"
+#include "search/graph/allowance.h"
 
 namespace zyn {
 
@@ -20,10 +20,12 @@ bool tidyIfDeterministic(Graph& graph);
 // Merges the nodes from which the same paths lead to the end.
 void minimizeGraph(Graph& graph);
 
-// Both in turn, and fails as the first does.
-[[nodiscard]] bool determinizeAndMinimize(Graph& graph);
+// Both in turn. Fails as the first does, or as soon as determinising has made more than `mostNodes` nodes, which
+// leaves the graph of no use.
+[[nodiscard]] bool determinizeAndMinimize(Graph& graph, NodeIndex mostNodes = kUnlimitedNodes);
 
-// Determinises, minimises and sorts, unless that would give more nodes than there are.
-void optimizeGraph(Graph& graph);
+// Determinises, minimises and sorts, unless that would give more nodes than there are. False, with no change, as soon
+// as determinising has made more than `mostNodes` nodes.
+bool optimizeGraph(Graph& graph, NodeIndex mostNodes = kUnlimitedNodes);
 
 }  // namespace zyn

@@ -10,13 +10,13 @@ namespace {
 // Between rules the graph is tidied only once it has grown by this factor.
 constexpr NodeIndex kToleratedGrowth = 2;
 
-bool tidyAfterPhonRule(Graph& graph, errorStatus& status) {
+bool tidyAfterPhonRule(Graph& graph, NodeIndex mostNodes, errorStatus& status) {
     if (std::ranges::any_of(graph.nodes, &Node::isFreeSlot)) compactGraph(graph);
     if (std::none_of(graph.nodes.begin(), graph.nodes.end(), [](const Node& node) { return node.isPhone(); })) {
         return statusSetText(status, kStatusNoPhonesLeft);
     }
-    if (!settlePhoneGraph(graph)) optimizeGraph(graph);
-    return true;
+    const NodeIndex mostOnTheWay = mostNodes == kUnlimitedNodes ? mostNodes : kGrammarGraphGrowth * mostNodes;
+    return settlePhoneGraph(graph) || optimizeGraph(graph, mostOnTheWay) || grammarTooLarge(status);
 }
 
 void applyRule(Graph& graph, RuleMatcher matcher) {
@@ -43,7 +43,8 @@ bool ruleDoesNotEnd(const PhonRules& rules, size_t rule, errorStatus& status) {
     return statusSetText(status, kStatusSizeOverflow, text.append(rules.textAt(rules.rules[rule].nameOffset)));
 }
 
-bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t modelIndex, errorStatus& status) {
+bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t modelIndex, NodeIndex mostNodes,
+                      errorStatus& status) {
     const uint64_t inputBytes = graphBytes(graph);
     Allowance allowance(inputBytes);
     std::optional<PhoneEditor> editor;
@@ -52,7 +53,7 @@ bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t 
         if (instance.modes[rule] == kRuleIgnored) continue;
         if (graph.nodeCount() > kToleratedGrowth * tidiedCount) {
             editor.reset();
-            if (!tidyAfterPhonRule(graph, status)) return false;
+            if (!tidyAfterPhonRule(graph, mostNodes, status)) return false;
             tidiedCount = graph.nodeCount();
         }
         if (!editor) editor.emplace(graph, allowance);
@@ -69,14 +70,16 @@ bool applyActiveRules(Graph& graph, const phonRulesInstance& instance, uint16_t 
 
 }  // namespace
 
-void applyPhonRules(Graph& graph, const phonRulesInstance* instance, uint16_t modelIndex, errorStatus& status) {
+void applyPhonRules(Graph& graph, const phonRulesInstance* instance, uint16_t modelIndex, errorStatus& status,
+                    NodeIndex mostNodes) {
     statusClear(status);
     if (!instance || instance->phLut.empty()) {
         statusSetText(status, kStatusBadParameter, instance ? "No rules->phLut exists" : "No rules exists");
         return;
     }
-    if (!tidyAfterPhonRule(graph, status) || !applyActiveRules(graph, *instance, modelIndex, status) ||
-        !tidyAfterPhonRule(graph, status)) {
+    if (!tidyAfterPhonRule(graph, mostNodes, status) ||
+        !applyActiveRules(graph, *instance, modelIndex, mostNodes, status) ||
+        !tidyAfterPhonRule(graph, mostNodes, status)) {
         return;
     }
     moveNameNodesLast(graph);

@@ -7,6 +7,7 @@
 #include "search/graph/graph_handle.h"
 #include "search/pronun/pronuns.h"
 #include "support/decoding.h"
+#include "support/graphs.h"
 #include "support/pronun_models.h"
 #include "support/recognizers.h"
 #include "support/search_paths.h"
@@ -315,6 +316,36 @@ TEST_F(SearchBuilding, RefusesMoreStatesThanTheSpotterCanTellApart) {
     grammar += ";";
     EXPECT_EQ(failureOf(fromGrammar(grammar.c_str(), {"w"}, {"a b e d i k o m u n a s e t i b o d u k"}, true)),
               "size overflow when creating flat search65535");
+}
+
+// A few lines that describe thousands of phones are refused before their graphs are built; the same phrase written
+// out is not.
+TEST_F(SearchBuilding, RefusesShortGrammarsThatDescribeHugeGraphs) {
+    const Texts words = {"kit", "on"};
+    std::string doubled = "w0 = kit on;";  // a phrase of 8,192 words
+    for (int level = 1; level <= 12; ++level) {
+        const std::string half = "$w" + std::to_string(level - 1);
+        doubled += " w" + std::to_string(level) + " = " + half + " " + half + ";";
+    }
+    const std::string tooLarge = "size overflow when creating flat search: the grammar is too large";
+    const struct {
+        std::string grammar;
+        std::string failure;
+    } cases[] = {
+        {doubled, tooLarge},
+        // Determinised, it must remember the last fifteen words: 2^15 nodes.
+        {"g = {kit | on} kit " + joined(Words(14, "(kit | on)")) + ";",
+         "zynSearchCreateFromGrammar failed: When compiling grammar. " + tooLarge},
+    };
+    for (const auto& [grammar, failure] : cases) {
+        EXPECT_EQ(failureOf(fromGrammar(grammar.c_str(), words)), failure) << grammar.substr(0, 30);
+        EXPECT_EQ(failureOf(edit(fromList({"on"}).release(), {}, {grammar.c_str()}, words)),
+                  "zynSearchCreateIncremental failed: When adding grammar; : the grammar is too large")
+            << grammar.substr(0, 30);
+    }
+    const Search writtenOut = fromGrammar(("g = " + joined(Words(4096, "kit on")) + ";").c_str(), words);
+    ASSERT_TRUE(writtenOut) << session.lastError();
+    EXPECT_GE(writtenOut->compiledSearch()->numStates, 4096u * 5);  // a state for each phone
 }
 
 TEST_F(SearchBuilding, MakesSearchesThatRecognise) {

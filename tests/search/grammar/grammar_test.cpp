@@ -222,8 +222,8 @@ TEST(Grammar, RefusesWhatWouldExhaustTheStackOrTheMemory) {
         return text;
     };
     const std::pair<std::string, int> cases[] = {
-        {doubled(18), kStatusSizeOverflow},
-        {doubled(18, " $nowhere"), kStatusUndefinedVariable},  // every reference is looked up before any size
+        {doubled(16), kStatusSizeOverflow},
+        {doubled(16, " $nowhere"), kStatusUndefinedVariable},  // every reference is looked up before any size
         {nested(kMaxBracketDepth), kStatusOk},
         {nested(5000), kStatusSyntaxError},
         {"g = " + repeated("(", 100000) + ";", kStatusSyntaxError},
