@@ -42,16 +42,16 @@ private:
 
 // A few bytes of grammar can describe a graph that fits the allowances and yet takes seconds to build, far beyond
 // what a device could search: each doubling of a phrase doubles it. So the word and phone graphs that a grammar text
-// gives rise to hold at most so many nodes, and so many more for each byte of the text, which leaves a long list of
-// phrases all the room it needs. On the way, before it is determinised or minimised, and as states, a graph may hold
-// a few times as many.
+// gives rise to hold at most so many nodes, or so many for each byte of the text where that is more, which leaves a
+// long list of phrases all the room it needs. On the way, before it is determinised or minimised, and as states, a
+// graph may hold a few times as many.
 inline constexpr NodeIndex kMostGrammarNodes = 8192;
 inline constexpr NodeIndex kGrammarNodesPerTextByte = 8;
 inline constexpr NodeIndex kGrammarGraphGrowth = 4;
 inline constexpr NodeIndex kUnlimitedNodes = UINT32_MAX;
 
 inline NodeIndex mostGrammarNodes(size_t textBytes) {
-    const uint64_t most = kMostGrammarNodes + uint64_t{kGrammarNodesPerTextByte} * textBytes;
+    const uint64_t most = std::max<uint64_t>(kMostGrammarNodes, uint64_t{kGrammarNodesPerTextByte} * textBytes);
     return static_cast<NodeIndex>(std::min<uint64_t>(most, kUnlimitedNodes / kGrammarGraphGrowth));
 }
 

@@ -221,9 +221,12 @@ TEST(Grammar, RefusesWhatWouldExhaustTheStackOrTheMemory) {
         }
         return text;
     };
+    int firstTooLarge = 1;
+    for (errorStatus status; firstTooLarge < 32 && compileGrammar(doubled(firstTooLarge), {}, status);) ++firstTooLarge;
     const std::pair<std::string, int> cases[] = {
-        {doubled(16), kStatusSizeOverflow},
-        {doubled(16, " $nowhere"), kStatusUndefinedVariable},  // every reference is looked up before any size
+        {doubled(firstTooLarge), kStatusSizeOverflow},
+        // Every reference is looked up before any size.
+        {doubled(firstTooLarge, " $nowhere"), kStatusUndefinedVariable},
         {nested(kMaxBracketDepth), kStatusOk},
         {nested(5000), kStatusSyntaxError},
         {"g = " + repeated("(", 100000) + ";", kStatusSyntaxError},
