@@ -311,11 +311,13 @@ TEST_F(SearchBuilding, ReportsTheFirstFailure) {
 
 TEST_F(SearchBuilding, RefusesMoreStatesThanTheSpotterCanTellApart) {
     recog = makeRecognizer(session);
+    // A real word of so many phones has a long name, which makes the grammar long enough to describe them.
     std::string grammar = "g =";
-    for (int i = 0; i < 1100; ++i) grammar += " w";
+    for (int i = 0; i < 1100; ++i) grammar += " woodpecker";
     grammar += ";";
-    EXPECT_EQ(failureOf(fromGrammar(grammar.c_str(), {"w"}, {"a b e d i k o m u n a s e t i b o d u k"}, true)),
-              "size overflow when creating flat search65535");
+    EXPECT_EQ(
+        failureOf(fromGrammar(grammar.c_str(), {"woodpecker"}, {"a b e d i k o m u n a s e t i b o d u k"}, true)),
+        "size overflow when creating flat search65535");
 }
 
 // A few lines that describe thousands of phones are refused before their graphs are built; the same phrase written
