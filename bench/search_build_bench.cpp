@@ -82,22 +82,41 @@ void compile_word_loop_ms(benchmark::State& state) {
 }
 BENCHMARK(compile_word_loop_ms)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Choices nested level after level describe a short graph that determinisation turns into sets of many of its nodes.
-// Nine levels compile; ten are refused as too large, and the refusal is timed too.
-void compile_nested_choices_ms(benchmark::State& state) {
+// Times the compiling of one grammar, or its refusal, and says which it was.
+void timeGrammar(benchmark::State& state, const HeapString& grammar, std::span<const char* const> words,
+                 bool spotting) {
     const Builders builders;
+    for (auto _ : state) {
+        const HeapPtr<zynSearch> search(
+            zynSearchCreateFromGrammar(builders.session, builders.recog.get(), builders.pronun.get(), grammar.c_str(),
+                                       words.data(), nullptr, static_cast<uint16_t>(words.size()), 1, spotting));
+        state.counters["compiled"] = search != nullptr;
+    }
+}
+
+// Choices nested level after level describe a short graph that determinisation turns into sets of many of its nodes.
+// Eight levels compile; nine are refused as too large, and the refusal is timed too.
+void compile_nested_choices_ms(benchmark::State& state) {
     HeapString grammar = "w0 = a;";
     for (int level = 1; level <= state.range(); ++level) {
         grammar += formatted(" w%d = $w%d | $w%d $w%d;", level, level - 1, level - 1, level - 1);
     }
     const char* const words[] = {"a"};
-    for (auto _ : state) {
-        const HeapPtr<zynSearch> search(zynSearchCreateFromGrammar(
-            builders.session, builders.recog.get(), builders.pronun.get(), grammar.c_str(), words, nullptr, 1, 1, 1));
-        state.counters["compiled"] = search != nullptr;
-    }
+    timeGrammar(state, grammar, words, true);
 }
-BENCHMARK(compile_nested_choices_ms)->Arg(9)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(compile_nested_choices_ms)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// A phrase doubled level after level, a text of a few hundred bytes that spells out thousands of words. Nine levels
+// compile; twelve are refused as too large.
+void compile_doubled_phrase_ms(benchmark::State& state) {
+    HeapString grammar = "w0 = kit on;";
+    for (int level = 1; level <= state.range(); ++level) {
+        grammar += formatted(" w%d = $w%d $w%d;", level, level - 1, level - 1);
+    }
+    const char* const words[] = {"kit", "on"};
+    timeGrammar(state, grammar, words, false);
+}
+BENCHMARK(compile_doubled_phrase_ms)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zyn
