@@ -628,6 +628,8 @@ bool minimizeIfDeterministic(Graph& graph, Partition& tokens, uint16_t labelMask
     return true;
 }
 
+// How a determinisation ended. An optimisation that goes over the allowance leaves the graph as it was; one that
+// makes too many nodes fails.
 enum class Determinized { kDone, kTooManyNodes, kOverAllowance };
 
 // Leaves the target untouched when it fails.
