@@ -116,11 +116,12 @@ public:
 private:
     NodeIndex end() const { return static_cast<NodeIndex>(waiting_.size()); }
     bool waits(NodeIndex index, NodeIndex bound) const { return index < bound && waiting_[index]; }
-    // A plain loop, which the compiler puts in line where it calls the unrolled search of the library.
-    bool anyWaits(std::span<const NodeIndex> list, NodeIndex bound) {
+    // A plain loop, which the compiler puts in line where it calls the unrolled search of the library. What looking
+    // costs is added to `spent`.
+    bool anyWaits(std::span<const NodeIndex> list, NodeIndex bound, uint64_t& spent) {
         size_t passed = 0;
         while (passed < list.size() && !waits(list[passed], bound)) ++passed;
-        allowance_.spend(passed);
+        spent += passed;
         if (passed == list.size()) return false;
         if (recording_) seenWaiting_.push_back(list[passed]);
         return true;
@@ -161,18 +162,22 @@ private:
     // Places the pending nodes that nothing `behind` them holds up, and then tries those `onward` of them.
     template <class Side>
     void release(NodeIndex bound, const Side& behind, const Side& onward) {
+        // Charged once at the end, which nothing in between reads: a sum of its own stays in a register, where the
+        // allowance would be written back after every store to the byte flags.
+        uint64_t spent = 0;
         while (!pending_.empty()) {
             const NodeIndex index = pending_.back();
             pending_.pop_back();
-            allowance_.spend(1);
+            ++spent;
             if (!waits(index, bound)) continue;
             if (recording_) seenWaiting_.push_back(index);
-            if (anyWaits(behind.of(index), bound)) continue;
+            if (anyWaits(behind.of(index), bound, spent)) continue;
             waiting_[index] = false;
             placed_.push_back(index);
-            const std::span<const NodeIndex> next = onward.of(index);
-            pending_.insert(pending_.end(), next.begin(), next.end());
+            // Most lists hold a node or two, which an insert of a range spends more time calling for than copying.
+            for (const NodeIndex next : onward.of(index)) pending_.push_back(next);
         }
+        allowance_.spend(spent);
     }
 
     void placeReadyNodes() {
