@@ -336,19 +336,33 @@ private:
     bool makeRoomForReadings(size_t count) {
         if (!keepsTrials_) return false;
         if (readings_.size() + count <= mostReadings_) return true;
-        const HeapVector<Reading> all = std::exchange(readings_, {});
-        for (uint32_t& first : firstReading_) {
-            for (uint32_t reading = std::exchange(first, kNoReading); reading != kNoReading;
-                 reading = all[reading].next) {
-                const Trial& trial = trials_[all[reading].candidate];
-                if (!trial.isKept || reading < trial.firstReading) continue;
-                readings_.push_back({all[reading].candidate, first});
-                first = static_cast<uint32_t>(readings_.size() - 1);
-            }
-        }
+        dropStaleReadings();
         for (Trial& trial : trials_) trial.firstReading = 0;  // every reading left is of a kept trial
         keepsTrials_ = readings_.size() + count <= mostReadings_ / 2;
         return keepsTrials_;
+    }
+
+    // Keeps the readings of kept trials in their order, each chained to the next kept one of its node. A reading is
+    // chained to an earlier one, so one pass up the readings finds where every chain goes on: that reads them in turn,
+    // where following each chain would wait for every link. Only which readings a node has matters, not their order.
+    void dropStaleReadings() {
+        HeapVector<uint32_t> keptFrom(readings_.size());  // the new place of the first kept reading down the chain
+        uint32_t keptCount = 0;
+        for (uint32_t reading = 0; reading < readings_.size(); ++reading) {
+            const Reading old = readings_[reading];
+            const uint32_t rest = old.next == kNoReading ? kNoReading : keptFrom[old.next];
+            const Trial& trial = trials_[old.candidate];
+            if (!trial.isKept || reading < trial.firstReading) {
+                keptFrom[reading] = rest;
+                continue;
+            }
+            readings_[keptCount] = {old.candidate, rest};
+            keptFrom[reading] = keptCount++;
+        }
+        readings_.resize(keptCount);
+        for (uint32_t& first : firstReading_) {
+            if (first != kNoReading) first = keptFrom[first];
+        }
     }
 
     // What trying a candidate found.
