@@ -43,7 +43,8 @@ zynSearch* zynSearchCreateGrammarFromGraphs(zynSession_t* session, zynRecog* rec
 
     errorStatus status;
     phonologyList phonology;
-    std::optional<Graph> words = compileGrammar(grammar ? grammar : "", {.phonology = &phonology}, status);
+    const std::string_view text = grammar ? grammar : "";
+    std::optional<Graph> words = compileGrammar(text, {.phonology = &phonology}, status);
     if (!words) return failWithStatus(session, status, "zynSearchCreateGrammarGraphs failed: When compiling grammar. ");
     mergeEquivalentPhoneNodes(*words, kSharePrefixes);
 
@@ -51,7 +52,6 @@ zynSearch* zynSearchCreateGrammarFromGraphs(zynSession_t* session, zynRecog* rec
     for (const zynPronunGraph* graph : spanOf(graphs, graphCount)) {
         if (graph) phoneGraphs.push_back(&graph->phones);
     }
-    const std::string_view text = grammar ? grammar : "";
     return compileGrammarSearch(session, {*words, phonology, phoneGraphs, mostGrammarNodes(text.size())}, pronun,
                                 *recog, {.nbest = nbest});
 }
